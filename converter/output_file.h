@@ -1,0 +1,29 @@
+#ifndef CONVERTER_OUTPUT_FILE_H
+#define CONVERTER_OUTPUT_FILE_H
+
+#include <cstddef>
+
+// The converter's output: an ordinary file or a printer device, written
+// through one heap buffer. Every failure is remembered, so a failed flush is
+// never lost: once failed, every later write and the close fail too.
+struct OutputFile {
+    int fd = -1;
+    unsigned char *buffer = nullptr;
+    size_t used = 0;
+    bool failed = false;
+};
+
+// Creates a new ordinary file under name, exclusively: fails (-1) when
+// anything, a link included, already stands there.
+int CreateOutputFile(const char *name, OutputFile *out);
+
+// Opens a printer device for writing: never removed, created or truncated.
+int OpenOutputDevice(const char *path, OutputFile *out);
+
+// 0 when all count bytes were accepted, -1 once any write has failed.
+int WriteOutput(OutputFile *out, const void *bytes, size_t count);
+
+// Writes what is buffered and closes; 0, or -1 when anything failed.
+int CloseOutput(OutputFile *out);
+
+#endif

@@ -1,0 +1,182 @@
+#include "converter/pass_frame.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/decimal_field.h"
+#include "common/mapped_file.h"
+#include "common/wrap16.h"
+#include "converter/command_line.h"
+#include "converter/raster_writer.h"
+
+namespace {
+
+constexpr char kEsc = 27;
+
+bool IsUpper(int c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+int WriteRasterCommand(OutputFile *out, int parameter, char letter) {
+    const char text[] = {kEsc, '*', 'r', static_cast<char>(parameter), letter};
+    return WriteChecked(out, text, sizeof text);
+}
+
+// Copies the commands between the resolution and the first row: every F
+// command with its parameter, then the start command, always with the
+// letter A. The reads here take the end of the file as a character like any
+// other; it is no start parameter, so a file cut short ends with kStatusBadStart.
+ConvertStatus CopyHeaderCommands(ByteSpan *in, OutputFile *out) {
+    for (;;) {
+        int parameter = ReadByte(in);
+        int letter;
+        if (IsUpper(parameter)) {
+            letter = parameter;
+            parameter = '0';
+        } else {
+            letter = ReadByte(in);
+        }
+        if (letter == 'F') {
+            if (WriteRasterCommand(out, parameter, 'F') != 0) return kStatusPassWriteFailed;
+            SeekRelative(in, 3);  // "ESC*r" of the next command
+            continue;
+        }
+        if (parameter != '0' && parameter != '1') return kStatusBadStart;
+        if (WriteRasterCommand(out, parameter, 'A') != 0) return kStatusPassWriteFailed;
+        return kStatusOk;
+    }
+}
+
+ConvertStatus AddEntry(RowIndex *index, int16_t length, long offset) {
+    if (index->count == INT16_MAX) return kStatusTooManyRows;
+    if (index->count == index->capacity) {
+        long capacity = index->capacity == 0 ? 4500 : index->capacity * 2;
+        auto *grown = static_cast<RowEntry *>(
+            std::realloc(index->entries, static_cast<size_t>(capacity) * sizeof(RowEntry)));
+        if (grown == nullptr) return kStatusPassNoMemory;
+        index->entries = grown;
+        index->capacity = capacity;
+    }
+    index->entries[index->count] = RowEntry{length, offset};
+    ++index->count;
+    return kStatusOk;
+}
+
+// Moves the output aside without ever replacing a file that stands under
+// the temporary name.
+int MoveAside(const char *from, const char *to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // The file system cannot rename without replacing: link, then unlink.
+    if (link(from, to) != 0) return -1;
+    if (unlink(from) != 0) {
+        unlink(to);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int PassEmitRow(PassWriter *w, const unsigned char *bytes, int length) {
+    if (length == 0) {
+        ++w->pending;
+        return 0;
+    }
+    BlankRowForm form = w->blankRowForm == kBlankZeroCount ? kBlankZeroCount : kBlankNoCount;
+    for (; w->pending > 0; --w->pending) {
+        if (WriteBlankRow(w->out, form) != 0) return -1;
+    }
+    if (WriteRowCommand(w->out, length) != 0) return -1;
+    return WriteChecked(w->out, bytes, static_cast<size_t>(length));
+}
+
+ConvertStatus IndexRows(ByteSpan *in, RowIndex *index) {
+    index->count = 0;
+    index->widest = 0;
+    for (;;) {
+        int16_t n = ReadDecimalField(in, 'W', 5);
+        if (n == -1) return kStatusOk;  // the end command, or the end of the file
+        if (n > index->widest) index->widest = n;
+        ConvertStatus status = AddEntry(index, n, n != 0 ? in->pos : 0);
+        if (status != kStatusOk) return status;
+        // Over the data and the next "ESC*b". A count above 32767 reads as
+        // negative: its entry stays, and the index ends there.
+        if (SeekRelative(in, n + 3L) != 0 || n < 0) return kStatusOk;
+    }
+}
+
+void ReleaseRowIndex(RowIndex *index) {
+    std::free(index->entries);
+    index->entries = nullptr;
+    index->capacity = 0;
+    index->count = 0;
+    index->widest = 0;
+}
+
+bool IsReadStatus(ConvertStatus status) {
+    return status >= kStatusTooShort && status <= kStatusTooManyRows;
+}
+
+ConvertStatus TransformRaster(ByteSpan in, PassBody body, BlankRowForm form, OutputFile *out) {
+    if (in.size < 3) return kStatusTooShort;
+    if (in.data[0] != kEsc || in.data[1] != '*' || in.data[2] != 't') return kStatusNoResolution;
+    in.pos = 3;
+    int16_t resolution = ReadDecimalField(&in, 'R', 4);
+    if (resolution == -1) return kStatusBadResolution;
+    if (WriteResolutionCommand(out, resolution) != 0) return kStatusPassWriteFailed;
+    SeekRelative(&in, 3);  // "ESC*r"
+    ConvertStatus status = CopyHeaderCommands(&in, out);
+    if (status != kStatusOk) return status;
+
+    SeekRelative(&in, 3);  // "ESC*b" of the first row
+    RowIndex index;
+    status = IndexRows(&in, &index);
+    if (status == kStatusOk && index.widest < 1) status = kStatusNoData;
+    if (status == kStatusOk) {
+        PassWriter writer{out, form, 0};
+        status = body(in, index, &writer);
+    }
+    if (status == kStatusOk && WriteEndCommand(out) != 0) status = kStatusPassWriteFailed;
+    ReleaseRowIndex(&index);
+    return status;
+}
+
+ConvertStatus RunPass(PassBody body, PassRun *run) {
+    ConverterNames *names = run->names;
+    // A printer device cannot be moved aside.
+    if (names->outputDevice != 0) return kStatusCannotMove;
+    FormTemporaryName(names->output, names->temporary);
+    RemoveRunTemporary(run);
+    if (MoveAside(names->output, names->temporary) != 0) return kStatusCannotMove;
+    run->temporaryCreated = true;
+
+    MappedFile source;
+    if (MapFile(names->temporary, &source) != 0) return kStatusCannotOpenTemporary;
+    OutputFile out;
+    if (CreateOutputFile(names->output, &out) != 0) {
+        UnmapFile(&source);
+        return kStatusCannotRecreate;
+    }
+    ConvertStatus status = TransformRaster(SpanOf(source), body, run->settings->blankRowForm, &out);
+    if (status != kStatusOk && !IsReadStatus(status)) {
+        CloseOutput(&out);
+    } else if (CloseChecked(&out) != 0 && status == kStatusOk) {
+        status = kStatusPassWriteFailed;
+    }
+    // A read-time failure leaves the partial output in place; a failed write
+    // or a body without memory leaves nothing half-written behind.
+    if (status != kStatusOk && !IsReadStatus(status)) unlink(names->output);
+    UnmapFile(&source);
+    return status;
+}
+
+void RemoveRunTemporary(PassRun *run) {
+    if (run->temporaryCreated) {
+        unlink(run->names->temporary);
+        run->temporaryCreated = false;
+    }
+}

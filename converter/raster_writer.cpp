@@ -1,0 +1,128 @@
+#include "converter/raster_writer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "common/printer_devices.h"
+#include "common/wrap16.h"
+
+namespace {
+
+constexpr char kEsc = 27;
+
+int WriteText(OutputFile *out, const char *text) {
+    return WriteChecked(out, text, std::strlen(text));
+}
+
+}  // namespace
+
+void ReportWriteFailure(int fd, size_t count) {
+    std::printf("Error Writing Converted Image (%d %d)\n", fd, static_cast<int>(count));
+}
+
+int CloseChecked(OutputFile *out) {
+    int fd = out->fd;
+    size_t unflushed = out->used;
+    if (CloseOutput(out) == 0) return 0;
+    ReportWriteFailure(fd, unflushed);
+    return -1;
+}
+
+int WriteChecked(OutputFile *out, const void *bytes, size_t count) {
+    if (WriteOutput(out, bytes, count) == 0) return 0;
+    ReportWriteFailure(out->fd, count);
+    return -1;
+}
+
+int WriteResolutionCommand(OutputFile *out, int dotsPerInch) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%c*t%dR", kEsc, dotsPerInch);
+    return WriteText(out, text);
+}
+
+int WriteRowCommand(OutputFile *out, int length) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%c*b%dW", kEsc, length);
+    return WriteText(out, text);
+}
+
+int WriteBlankRow(OutputFile *out, BlankRowForm form) {
+    static const char kZeroCount[] = {kEsc, '*', 'b', '0', 'W'};
+    static const char kNoCount[] = {kEsc, '*', 'b', 'W'};
+    static const char kOneByte[] = {kEsc, '*', 'b', '1', 'W', 0};
+    switch (form) {
+    case kBlankNoCount: return WriteChecked(out, kNoCount, sizeof kNoCount);
+    case kBlankOneByte: return WriteChecked(out, kOneByte, sizeof kOneByte);
+    case kBlankZeroCount: break;
+    }
+    return WriteChecked(out, kZeroCount, sizeof kZeroCount);
+}
+
+int WriteEndCommand(OutputFile *out) {
+    static const char kEnd[] = {kEsc, '*', 'r', 'B'};
+    return WriteChecked(out, kEnd, sizeof kEnd);
+}
+
+int TrimmedLength(const unsigned char *row, int length) {
+    while (length > 0 && row[length - 1] == 0) --length;
+    return length;
+}
+
+ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &settings,
+                               const ConverterNames &names) {
+    writer->blankRowForm = settings.blankRowForm;
+    writer->pendingBlank = 0;
+    writer->stats = RasterStats{};
+    int opened;
+    if (names.outputDevice != 0) {
+        opened = OpenOutputDevice(PrinterDevicePath(names.outputDevice), &writer->out);
+    } else {
+        unlink(names.output);  // a failure shows in the create
+        opened = CreateOutputFile(names.output, &writer->out);
+    }
+    if (opened != 0) return kStatusCannotCreate;
+
+    OutputFile *out = &writer->out;
+    if (WriteResolutionCommand(out, 300 / settings.scale) != 0) return kStatusWriteFailed;
+    if (settings.rotations > 0 && !settings.modeZero) {
+        if (WriteText(out, "\x1b*r3F") != 0) return kStatusWriteFailed;
+    }
+    if (settings.modeZero) {
+        if (WriteText(out, "\x1b*r0F") != 0) return kStatusWriteFailed;
+    }
+    if (WriteText(out, "\x1b*r1A") != 0) return kStatusWriteFailed;
+    return kStatusOk;
+}
+
+ConvertStatus EmitRow(RasterWriter *writer, const unsigned char *row, int length) {
+    int n = TrimmedLength(row, length);
+    if (n == 0) {
+        ++writer->pendingBlank;
+        return kStatusOk;
+    }
+    OutputFile *out = &writer->out;
+    // Every pending blank row is written, however many: the 16-bit statistics
+    // below wrap, the picture does not lose rows.
+    for (long i = 0; i < writer->pendingBlank; ++i) {
+        if (WriteBlankRow(out, writer->blankRowForm) != 0) return kStatusWriteFailed;
+    }
+    writer->stats.rows = Wrap16(writer->stats.rows + writer->pendingBlank + 1);
+    writer->pendingBlank = 0;
+    if (n > writer->stats.widest) writer->stats.widest = Wrap16(n);
+    if (WriteRowCommand(out, n) != 0) return kStatusWriteFailed;
+    if (WriteChecked(out, row, static_cast<size_t>(n)) != 0) return kStatusWriteFailed;
+    return kStatusOk;
+}
+
+ConvertStatus FinishRasterOutput(RasterWriter *writer) {
+    OutputFile *out = &writer->out;
+    ConvertStatus status = kStatusOk;
+    if (WriteEndCommand(out) != 0) status = kStatusWriteFailed;
+    if (status != kStatusOk) {
+        CloseOutput(out);
+    } else if (CloseChecked(out) != 0) {
+        status = kStatusWriteFailed;
+    }
+    return status;
+}

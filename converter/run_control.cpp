@@ -1,0 +1,69 @@
+#include "converter/run_control.h"
+
+#include <cstdio>
+
+#include "common/wrap16.h"
+#include "converter/command_line.h"
+#include "converter/pass_bodies.h"
+#include "converter/pass_frame.h"
+#include "converter/pcx_decoder.h"
+
+namespace {
+
+// Rotations first, each on the previous result, then the negative.
+ConvertStatus RunPasses(const ConverterSettings &settings, ConverterNames *names) {
+    PassRun run{&settings, names, false};
+    ConvertStatus status = kStatusOk;
+    for (int i = 0; i < settings.rotations && status == kStatusOk; ++i) {
+        status = RunPass(RotationBody, &run);
+    }
+    if (settings.negative && status == kStatusOk) status = RunPass(NegativeBody, &run);
+    RemoveRunTemporary(&run);
+    return status;
+}
+
+// Sizes in dots and inches, in the 16-bit arithmetic of the report:
+// (x % 300) / 3 is hundredths of an inch at 300 dots per inch.
+void PrintReport(const RasterStats &stats, int scale, const char *output) {
+    int16_t height = Wrap16(stats.rows * scale);
+    int16_t width = Wrap16(stats.widest * scale * 8L);
+    std::printf("Portrait image height = %d dots (%d.%02d inches)\n", height, height / 300,
+                (height % 300) / 3);
+    std::printf("Portrait image width  = %d dots (%d.%02d inches)\n", width, width / 300,
+                (width % 300) / 3);
+    std::printf("\nTo test the macro, enter the following command at the DOS prompt:\n");
+    std::printf("  PAGERUN %s\n", output);
+}
+
+}  // namespace
+
+ConvertStatus RunConverter(int argc, const char *const *argv) {
+    PrintConverterBanner();
+    ConverterSettings settings;
+    ConverterArguments arguments;
+    if (ParseConverterArguments(argc, argv, &settings, &arguments) != kStatusOk) {
+        PrintConverterUsage();
+        return kStatusUsage;
+    }
+    ConverterNames names;
+    ConvertStatus status = NameConverterFiles(arguments, &names);
+    if (status == kStatusNameTooLong) {
+        std::printf("File Name Too Long (longest is %d characters)\n", kNameBufferSize - 1);
+        return status;
+    }
+    if (status == kStatusSameNames) {
+        std::printf("File Names Cannot Be The Same\n");
+        return status;
+    }
+    if (status != kStatusOk) return status;  // a name equals the temporary name
+
+    RasterStats stats;
+    status = Convert(settings, names, &stats);
+    if (status == kStatusOk) status = RunPasses(settings, &names);
+
+    if (status != kStatusOk) std::printf("Not ");
+    std::printf("Completed.\n");
+    if (status == kStatusOk) PrintReport(stats, settings.scale, names.output);
+    if (status > 1) std::printf("Error %d\n", status);
+    return status;
+}
