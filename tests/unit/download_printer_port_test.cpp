@@ -1,0 +1,156 @@
+// The transfer buffer's sizes and the copy to the port, with the allocator
+// and the port's writes replaced by fakes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "download/printer_port.h"
+#include "tests/support/files.h"
+
+namespace {
+
+// --- Transfer buffer -------------------------------------------------------
+
+size_t gLargestGranted = 0;
+std::vector<size_t> gSizesTried;
+
+void *GrantUpTo(size_t size) {
+    gSizesTried.push_back(size);
+    return size <= gLargestGranted ? std::malloc(size) : nullptr;
+}
+
+struct BufferCase {
+    const char *name;
+    size_t largestGranted;
+    int result;
+    size_t size;
+    size_t tries;
+};
+
+void PrintTo(const BufferCase &c, std::ostream *os) { *os << c.name; }
+
+class TransferBufferSize : public testing::TestWithParam<BufferCase> {};
+
+TEST_P(TransferBufferSize, FallsBy2048DownTo4096) {
+    const BufferCase &c = GetParam();
+    gLargestGranted = c.largestGranted;
+    gSizesTried.clear();
+    TransferBuffer buffer;
+    EXPECT_EQ(ObtainTransferBuffer(&buffer, GrantUpTo), c.result);
+    EXPECT_EQ(buffer.size, c.size);
+    EXPECT_EQ(buffer.data != nullptr, c.result == 0);
+    ASSERT_EQ(gSizesTried.size(), c.tries);
+    for (size_t i = 0; i < gSizesTried.size(); ++i) EXPECT_EQ(gSizesTried[i], 30720 - 2048 * i);
+    ReleaseTransferBuffer(&buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Download, TransferBufferSize,
+    testing::Values(BufferCase{"FullSize", 1 << 20, 0, 30720, 1},
+                    BufferCase{"NextSize", 30719, 0, 28672, 2},
+                    BufferCase{"BetweenSizes", 10000, 0, 8192, 12},
+                    BufferCase{"Smallest", 4096, 0, 4096, 14},
+                    BufferCase{"NoneGranted", 4095, -1, 0, 14}),
+    [](const testing::TestParamInfo<BufferCase> &info) { return std::string(info.param.name); });
+
+// --- Sending ---------------------------------------------------------------
+
+// The fake port: what it received, and the one write call (counted from 1)
+// that it answers with an error or by taking only half of the bytes.
+std::string gReceived;
+int gWriteCalls = 0;
+int gFailingCall = 0;
+bool gShort = false;
+
+ssize_t FakeWrite(int, const void *bytes, size_t count) {
+    ++gWriteCalls;
+    size_t taken = count;
+    if (gWriteCalls == gFailingCall) {
+        if (!gShort) return -1;
+        taken = count / 2;
+    }
+    gReceived.append(static_cast<const char *>(bytes), taken);
+    return static_cast<ssize_t>(taken);
+}
+
+struct SendCase {
+    const char *name;
+    int failingCall;  // 0: none
+    bool shortWrite;
+    int result;
+    std::string received;  // ESC spelled out
+    bool downloadingLine;  // the "Downloading" line was printed
+};
+
+void PrintTo(const SendCase &c, std::ostream *os) { *os << c.name; }
+
+class SendWithFaultyPort : public testing::TestWithParam<SendCase> {};
+
+// A 10-byte file through a 4-byte buffer: writes 2 to 4 carry "ABCD",
+// "EFGH" and "IJ"; write 1 is the opening text, 5 to 8 the closing commands
+// of a macro with cursor restore and overlay.
+TEST_P(SendWithFaultyPort, StopsAndReportsAsExpected) {
+    const SendCase &c = GetParam();
+    TempDir dir;
+    WriteFileBytes(dir / "M.PCL", "ABCDEFGHIJ");
+    DownloadSettings settings;
+    settings.macroMode = true;
+    settings.macroId = 7;
+    settings.cursorRestore = true;
+    settings.overlay = true;
+    settings.permanent = true;
+    settings.macroControl = kMacroPermanent;
+    gReceived.clear();
+    gWriteCalls = 0;
+    gFailingCall = c.failingCall;
+    gShort = c.shortWrite;
+    PrinterPort port;
+    port.writer = FakeWrite;
+    std::snprintf(port.name, sizeof port.name, "LPT1");
+    unsigned char bytes[4];
+    TransferBuffer buffer{bytes, sizeof bytes};
+    std::string path = dir / "M.PCL";
+
+    testing::internal::CaptureStdout();
+    int result = SendFile(path.c_str(), settings, &port, buffer);
+    std::string printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(gReceived, Esc(c.received));
+    EXPECT_EQ(printed, c.downloadingLine ? "\nDownloading " + path + " as a permanent overlay macro #7 to LPT1 " : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Download, SendWithFaultyPort,
+    testing::Values(
+        SendCase{"AllTaken", 0, false, 0, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f1XESC&f10XESC&f4X", true},
+        SendCase{"OpeningRefused", 1, false, -1, "", false},
+        SendCase{"OpeningHalfTaken", 1, true, -1, "ESC&f7y", false},
+        SendCase{"ShortWriteEndsCopyClosingFollows", 3, true, 0, "ESC&f7yXESC&fSABCDEFESC&f1SESC&f1XESC&f10XESC&f4X", true},
+        SendCase{"ShortLastChunk", 4, true, 0, "ESC&f7yXESC&fSABCDEFGHIESC&f1SESC&f1XESC&f10XESC&f4X", true},
+        SendCase{"WriteErrorEndsWithoutClosing", 3, false, -1, "ESC&f7yXESC&fSABCD", true},
+        SendCase{"FailedClosingCommandReportedOthersSent", 6, false, -1, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f10XESC&f4X", true}),
+    [](const testing::TestParamInfo<SendCase> &info) { return std::string(info.param.name); });
+
+TEST(SendFile, MissingFileSendsNothing) {
+    TempDir dir;
+    DownloadSettings settings;
+    settings.fontMode = true;
+    gReceived.clear();
+    gWriteCalls = 0;
+    gFailingCall = 0;
+    PrinterPort port;
+    port.writer = FakeWrite;
+    unsigned char bytes[4];
+    TransferBuffer buffer{bytes, sizeof bytes};
+    std::string missing = dir / "MISSING.SFP";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SendFile(missing.c_str(), settings, &port, buffer), -1);
+    EXPECT_EQ(SendFile(dir.path().c_str(), settings, &port, buffer), -1);  // a folder
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(gWriteCalls, 0);
+}
+
+}  // namespace
