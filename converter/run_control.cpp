@@ -1,6 +1,7 @@
 #include "converter/run_control.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "common/wrap16.h"
 #include "converter/command_line.h"
@@ -35,6 +36,16 @@ void PrintReport(const RasterStats &stats, int scale, const char *output) {
     std::printf("  PAGERUN %s\n", output);
 }
 
+// Two spellings of one name ("IMG.PCX" and "./IMG.PCX") pass the name
+// checks, and removing the old output would then destroy the picture.
+bool OutputIsThePicture(const ConverterNames &names) {
+    struct stat output;
+    struct stat picture;
+    if (names.outputDevice != 0) return false;
+    if (lstat(names.output, &output) != 0 || stat(names.pcx, &picture) != 0) return false;
+    return output.st_dev == picture.st_dev && output.st_ino == picture.st_ino;
+}
+
 }  // namespace
 
 ConvertStatus RunConverter(int argc, const char *const *argv) {
@@ -47,6 +58,7 @@ ConvertStatus RunConverter(int argc, const char *const *argv) {
     }
     ConverterNames names;
     ConvertStatus status = NameConverterFiles(arguments, &names);
+    if (status == kStatusOk && OutputIsThePicture(names)) status = kStatusSameNames;
     if (status == kStatusNameTooLong) {
         std::printf("File Name Too Long (longest is %d characters)\n", kNameBufferSize - 1);
         return status;

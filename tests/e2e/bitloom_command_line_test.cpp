@@ -44,6 +44,7 @@ TEST_P(Refusals, PrintExactlyAndWriteNothing) {
     EXPECT_EQ(r.out, kBanner + c.stdoutAfterBanner);
     EXPECT_EQ(r.exitStatus, c.exitStatus);
     EXPECT_EQ(ReadFileBytes(dir / "IMG.PCL"), "old");
+    EXPECT_EQ(ReadFileBytes(dir / "IMG.PCX"), DotPcx());
     EXPECT_FALSE(FileExists(dir / "A.PCL"));
 }
 
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OptionAfterNamesIsAName", {"/N", "A", "B", "/X2"}, kUsage, 255},
         RefusalCase{"DefaultOutputIsInput", {"IMG.PCL"}, "File Names Cannot Be The Same\n", 250},
         RefusalCase{"SameNames", {"IMG.PCX", "IMG.PCX"}, "File Names Cannot Be The Same\n", 250},
+        RefusalCase{"OutputIsInputSpelledOtherwise", {"IMG.PCX", "./IMG.PCX"}, "File Names Cannot Be The Same\n", 250},
         RefusalCase{"OutputIsTemporary", {"IMG.PCX", "IMG.TMP"}, "", 246},
         RefusalCase{"InputIsTemporary", {"IMG.TMP"}, "", 246},
         RefusalCase{"PcxNameTooLong", {kLongName}, "File Name Too Long (longest is 79 characters)\n", 255},
