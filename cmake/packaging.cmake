@@ -1,0 +1,38 @@
+# Installation (cmake --install) and the Debian package (cpack -G DEB).
+# Only the programs, their manual pages, the README and the licence are
+# installed; the test copies of the programs never are.
+include(GNUInstallDirs)
+
+install(TARGETS bitloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/bitloom.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET download)
+  install(TARGETS download RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/download.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(BITLOOM_PACKAGE_MAINTAINER "bitloom authors <bitloom@example.org>" CACHE STRING
+    "Maintainer field of the Debian package (name <address>)")
+
+set(CPACK_PACKAGE_NAME bitloom)
+set(CPACK_PACKAGE_VENDOR "the bitloom authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PCX to PCL raster macro converter and PCL downloader")
+set(CPACK_PACKAGE_DESCRIPTION
+    "bitloom turns a monochrome PCX picture (a logo, a signature, a form) into\n\
+a file of PCL raster commands that a PCL printer can store as a macro; it\n\
+can enlarge, turn and invert the picture. download sends such a macro, or\n\
+an HP soft font, to a printer port, framed by the PCL commands that give it\n\
+an ID and make it permanent, temporary or an overlay printed on every page.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BITLOOM_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb-staging.cmake)
+
+include(CPack)
