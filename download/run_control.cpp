@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "download/command_line.h"
+#include "download/landscape_scan.h"
 #include "download/printer_port.h"
 
 namespace {
@@ -56,9 +57,10 @@ int RunDownload(int argc, const char *const *argv) {
     int refusal = ReportParseResult(ParseDownloadArguments(argc, argv, &settings, &arguments), arguments);
     if (refusal >= 0) return refusal;
 
-    if (settings.macroMode && settings.landscape) {
-        std::printf("The landscape adjustment (/L) is not available yet.\n");
-        return kDownloadUnsuccessful;
+    // The scan prints its figures and must finish before anything is sent.
+    if (settings.macroMode && settings.landscape && LandscapeScan(arguments.file, &settings) != 0) {
+        PrintUsage();
+        return kDownloadOk;
     }
 
     PrinterPort port;
@@ -81,5 +83,9 @@ int RunDownload(int argc, const char *const *argv) {
         return kDownloadUnsuccessful;
     }
     std::printf("OK\n");
+    if (settings.macroMode && settings.details && settings.landscape && !settings.leftMargin &&
+        settings.landscapeAdjustment != 0) {
+        std::printf("Horizontal adjustment of %d dots made.\n", settings.landscapeAdjustment);
+    }
     return kDownloadOk;
 }

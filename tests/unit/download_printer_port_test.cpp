@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The fake port: what it received, and the one write call (counted from 1)
 // that it answers with an error or by taking only half of the bytes.
 std::string gReceived;
+std::vector<std::string> gWrites;  // what each call carried
 int gWriteCalls = 0;
 int gFailingCall = 0;
 bool gShort = false;
@@ -72,6 +73,7 @@ ssize_t FakeWrite(int, const void *bytes, size_t count) {
         taken = count / 2;
     }
     gReceived.append(static_cast<const char *>(bytes), taken);
+    gWrites.emplace_back(static_cast<const char *>(bytes), count);
     return static_cast<ssize_t>(taken);
 }
 
@@ -133,6 +135,35 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"WriteErrorEndsWithoutClosing", 3, false, -1, "ESC&f7yXESC&fSABCD", true},
         SendCase{"FailedClosingCommandReportedOthersSent", 6, false, -1, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f10XESC&f4X", true}),
     [](const testing::TestParamInfo<SendCase> &info) { return std::string(info.param.name); });
+
+// The printer must see the macro's start, the cursor save and the move as
+// one piece, and each closing command by itself.
+TEST(SendFile, OpeningTextInOneWrite) {
+    TempDir dir;
+    WriteFileBytes(dir / "M.PCL", "RASTER");
+    DownloadSettings settings;
+    settings.macroMode = true;
+    settings.macroId = 31;
+    settings.cursorRestore = true;
+    settings.landscape = true;
+    settings.landscapeAdjustment = 900;
+    settings.permanent = true;
+    settings.macroControl = kMacroPermanent;
+    gReceived.clear();
+    gWrites.clear();
+    gWriteCalls = 0;
+    gFailingCall = 0;
+    PrinterPort port;
+    port.writer = FakeWrite;
+    unsigned char bytes[30720];
+    TransferBuffer buffer{bytes, sizeof bytes};
+    std::string path = dir / "M.PCL";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SendFile(path.c_str(), settings, &port, buffer), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gWrites, (std::vector<std::string>{Esc("ESC&f31yXESC&fSESC*p+900X"), "RASTER", Esc("ESC&f1S"),
+                                                 Esc("ESC&f1X"), Esc("ESC&f10X")}));
+}
 
 TEST(SendFile, MissingFileSendsNothing) {
     TempDir dir;

@@ -1,0 +1,149 @@
+#include "download/landscape_scan.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/decimal_field.h"
+#include "common/mapped_file.h"
+#include "common/wrap16.h"
+
+namespace {
+
+constexpr int kEsc = 27;
+
+struct Scan {
+    ByteSpan in;
+    int16_t resolution = 0;  // 0 until an "ESC*t" command has been read
+    int16_t rows = 0;
+    bool details = false;
+    bool leftMargin = false;
+};
+
+// Moves behind the next ESC; false when there is none.
+bool SkipPastEscape(ByteSpan *in) {
+    if (in->pos >= in->size) return false;
+    const void *found = std::memchr(in->data + in->pos, kEsc, static_cast<size_t>(in->size - in->pos));
+    if (found == nullptr) {
+        in->pos = in->size;
+        return false;
+    }
+    in->pos = static_cast<const unsigned char *>(found) - in->data + 1;
+    return true;
+}
+
+// The end of a command behind its group letter: a command letter (A to Z)
+// alone, whose parameter then counts as '0', or a parameter character and
+// the byte after it as the command letter. Returns how many bytes it read
+// (1 or 2), or 0 when the file ends first.
+int ReadCommandEnd(ByteSpan *in, int *parameter, int *letter) {
+    int c = ReadByte(in);
+    if (c == kEndOfData) return 0;
+    if (c >= 'A' && c <= 'Z') {
+        *parameter = '0';
+        *letter = c;
+        return 1;
+    }
+    *parameter = c;
+    *letter = ReadByte(in);
+    return *letter == kEndOfData ? 0 : 2;
+}
+
+// Behind a group-'b' command: a compression-mode command ('M') is passed
+// over (false); anything else is the first row, whose count field the
+// byte or two just read belong to, so the position goes back over them.
+bool IsRowStart(ByteSpan *in, int taken, int letter) {
+    if (letter == 'M') return false;
+    SeekRelative(in, -taken);
+    return true;
+}
+
+// Steps through the escape sequences up to the start of the first raster
+// block. True when rows are to be counted from where it stops.
+bool FindRasterStart(Scan *scan) {
+    ByteSpan *in = &scan->in;
+    while (SkipPastEscape(in)) {
+        int first = ReadByte(in);
+        if (first == kEndOfData) return false;
+        int group = ReadByte(in);
+        if (group == kEndOfData) return false;
+        if (first == '*' && group == 't') {
+            int16_t resolution = ReadDecimalField(in, 'R', 4);
+            if (resolution == -1) {
+                scan->resolution = 1;
+                return false;
+            }
+            scan->resolution = resolution;
+            if (scan->details) std::printf("Resolution %d\n", resolution);
+            continue;
+        }
+        // A macro that does not begin with its resolution is not measured.
+        if (scan->resolution == 0) {
+            scan->resolution = 1;
+            return false;
+        }
+        // Only the group letter counts: ESC&b is taken for ESC*b.
+        int parameter = 0;
+        int letter = 0;
+        int taken = ReadCommandEnd(in, &parameter, &letter);
+        if (taken == 0) return false;
+        if (group == 'b') {
+            if (IsRowStart(in, taken, letter)) return true;
+        } else if (group == 'r' && letter != 'F' && parameter == '0') {
+            // ESC*r0A or ESC*rA, or an ESC*rB before any row.
+            scan->leftMargin = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Behind a left-margin start the next row's "ESC*b" prefix still stands:
+// steps over it (and over compression-mode commands) so that the count
+// starts at a count field. False when no row follows.
+bool SkipToFirstRow(ByteSpan *in) {
+    for (;;) {
+        if (ReadByte(in) != kEsc || ReadByte(in) == kEndOfData || ReadByte(in) != 'b') return false;
+        int parameter = 0;
+        int letter = 0;
+        int taken = ReadCommandEnd(in, &parameter, &letter);
+        if (taken == 0) return false;
+        if (IsRowStart(in, taken, letter)) return true;
+    }
+}
+
+// Each row is "<n>W", n data bytes and the next row's "ESC*b". A field that
+// cannot be read ends the block, and so does one above 32767, which reads as
+// negative: the count never moves back into bytes already read.
+void CountRows(Scan *scan) {
+    for (;;) {
+        int16_t n = ReadDecimalField(&scan->in, 'W', 5);
+        if (n < 0) return;
+        scan->rows = Wrap16(scan->rows + 1L);
+        SeekRelative(&scan->in, n + 3L);
+    }
+}
+
+}  // namespace
+
+int LandscapeScan(const char *file, DownloadSettings *settings) {
+    MappedFile mapped;
+    if (MapFile(file, &mapped) != 0) return -1;
+    Scan scan;
+    scan.in = SpanOf(mapped);
+    scan.details = settings->details;
+    if (FindRasterStart(&scan)) {
+        // A resolution field of other bytes than digits may have read as
+        // negative; such a block is not measured.
+        if (scan.resolution <= 0) {
+            scan.resolution = 1;
+        } else if (!scan.leftMargin || SkipToFirstRow(&scan.in)) {
+            CountRows(&scan);
+        }
+    }
+    if (scan.details) std::printf("Rows %d\n", scan.rows);
+    UnmapFile(&mapped);
+
+    settings->leftMargin = scan.leftMargin;
+    settings->landscapeAdjustment = scan.resolution == 0 ? 0 : Wrap16(300 / scan.resolution * scan.rows);
+    return 0;
+}

@@ -1,0 +1,114 @@
+// Landscape macros end to end: the move that opens the macro, the details
+// lines, and the refusal of a file the scan cannot read.
+#include <gtest/gtest.h>
+
+#include "tests/support/converter_run.h"
+#include "tests/support/download_run.h"
+#include "tests/support/pcx_builder.h"
+
+namespace {
+
+std::string Rows(int count) {
+    std::string rows;
+    for (int i = 0; i < count; ++i) rows += Esc("ESC*b1W") + "\x80";
+    return rows;
+}
+
+// 300 rows at 100 dpi: 900 dots high.
+const std::string k900Dots = Esc("ESC*t100RESC*r1A") + Rows(300) + Esc("ESC*rB");
+// The same rows started at the left margin.
+const std::string kLeftMargin = Esc("ESC*t100RESC*r0A") + Rows(300) + Esc("ESC*rB");
+// Its first command is not a resolution: not measured.
+const std::string kNoResolution = Esc("ESC*r1AESC*t100R") + Rows(300) + Esc("ESC*rB");
+
+const std::string kUsage =
+    "\nUsage: DOWNLOAD macroFile /M# [/O] [/L] [/C] [/P or /T] [/1 or /2 or /3]\n"
+    "       DOWNLOAD fontFile /I# [/P or /T] [/1 or /2 or /3]\n"
+    "\nBrackets [] indicate optional parameters\n"
+    "macroFile - file containing the macro escape sequences\n"
+    "fontFile - soft font file to be downloaded\n"
+    "/I# is a font ID you must assign to the font (ex: /I85)\n"
+    "/M# is a macro ID you must assign to the macro (ex: /M31)\n"
+    "/O print macro on every page\n"
+    "/L download macro for landscape (envelope) printing\n"
+    "/C restore printer cursor to its pre-macro position\n"
+    "/P or /T font or macro status (Permanent (default) or Temporary)\n"
+    "/1, /2 or /3 is the printer number (1 = LPT1, and so on); default is /1";
+
+struct LandscapeCase {
+    const char *name;
+    std::string macro;
+    std::vector<std::string> args;  // after the file name ENV.PCL
+    std::string opening;            // ESC spelled out; the file and the closing follow
+    std::string closing;
+    std::string stdoutAfterBanner;
+    int exitStatus = 0;
+};
+
+void PrintTo(const LandscapeCase &c, std::ostream *os) { *os << c.name; }
+
+class DownloadLandscape : public testing::TestWithParam<LandscapeCase> {};
+
+TEST_P(DownloadLandscape, OpensMacroWithMove) {
+    const LandscapeCase &c = GetParam();
+    PortFile port("lpt1");
+    TempDir dir;
+    WriteFileBytes(dir / "ENV.PCL", c.macro);
+    std::vector<std::string> args{"ENV.PCL"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProgramResult r = RunDownload(dir, args);
+    EXPECT_EQ(r.out, kDownloadBanner + c.stdoutAfterBanner);
+    EXPECT_EQ(r.exitStatus, c.exitStatus);
+    std::string expected = c.opening.empty() ? "" : Esc(c.opening) + c.macro + Esc(c.closing);
+    EXPECT_EQ(port.Received(), expected);
+}
+
+const std::string kSent31 = "\nDownloading ENV.PCL as a permanent macro #31 to LPT1 OK\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Download, DownloadLandscape,
+    testing::Values(
+        LandscapeCase{"CursorRestore", k900Dots, {"/M31", "/C", "/L"}, "ESC&f31yXESC&fSESC*p+900X",
+                      "ESC&f1SESC&f1XESC&f10X", kSent31},
+        LandscapeCase{"Details", k900Dots, {"/M31", "/C", "/L", "/D"}, "ESC&f31yXESC&fSESC*p+900X",
+                      "ESC&f1SESC&f1XESC&f10X",
+                      "Resolution 100\nRows 300\n" + kSent31 + "Horizontal adjustment of 900 dots made.\n"},
+        LandscapeCase{"OverlayTemporary", k900Dots, {"/M4", "/O", "/T", "/l"}, "ESC&f4yXESC*p+900X",
+                      "ESC&f1XESC&f9XESC&f4X", "\nDownloading ENV.PCL as a temporary overlay macro #4 to LPT1 OK\n"},
+        LandscapeCase{"LeftMarginNoMove", kLeftMargin, {"/M31", "/L", "/D"}, "ESC&f31yX", "ESC&f1XESC&f10X",
+                      "Resolution 100\nRows 300\n" + kSent31},
+        LandscapeCase{"NotMeasuredNoMove", kNoResolution, {"/M31", "/L", "/D"}, "ESC&f31yX", "ESC&f1XESC&f10X",
+                      "Rows 0\n" + kSent31},
+        LandscapeCase{"DetailsWithoutLandscapePrintNothing", k900Dots, {"/M31", "/D"}, "ESC&f31yX",
+                      "ESC&f1XESC&f10X", kSent31},
+        LandscapeCase{"FailedSendNoAdjustmentLine", k900Dots, {"/M31", "/L", "/D", "/3"}, "", "",
+                      "Resolution 100\nRows 300\nUnsuccessful\n", 1}),
+    [](const testing::TestParamInfo<LandscapeCase> &info) { return std::string(info.param.name); });
+
+TEST(DownloadLandscapeScan, MissingFileShowsUsageAndSendsNothing) {
+    PortFile port("lpt1");
+    TempDir dir;
+    ProgramResult r = RunDownload(dir, {"MISSING.PCL", "/M5", "/L", "/D"});
+    EXPECT_EQ(r.out, kDownloadBanner + kUsage);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(port.Received(), "");
+}
+
+// The road of a picture: 300 scanlines converted at /X3 measure 900 dots.
+TEST(DownloadLandscapeScan, MeasuresConverterOutput) {
+    BitMatrix picture(8, 300);
+    for (int y = 0; y < 300; y += 2) picture.set(y % 8, y);
+    picture.set(0, 299);
+    TempDir dir;
+    WriteFileBytes(dir / "ENV.PCX", MakePcx(picture));
+    ASSERT_EQ(RunBitloom(dir, {"/X3", "ENV"}).exitStatus, 0);
+    PortFile port("lpt1");
+    ProgramResult r = RunDownload(dir, {"ENV.PCL", "/M20", "/L", "/D"});
+    EXPECT_EQ(r.out, kDownloadBanner + "Resolution 100\nRows 300\n" +
+                         "\nDownloading ENV.PCL as a permanent macro #20 to LPT1 OK\n" +
+                         "Horizontal adjustment of 900 dots made.\n");
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(port.Received(), Esc("ESC&f20yXESC*p+900X") + ReadFileBytes(dir / "ENV.PCL") + Esc("ESC&f1XESC&f10X"));
+}
+
+}  // namespace
