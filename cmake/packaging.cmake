@@ -3,12 +3,8 @@
 # installed; the test copies of the programs never are.
 include(GNUInstallDirs)
 
-install(TARGETS bitloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/bitloom.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-if(TARGET download)
-  install(TARGETS download RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/download.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+install(TARGETS bitloom download RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/bitloom.1 man/download.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(BITLOOM_PACKAGE_MAINTAINER "bitloom authors <bitloom@example.org>" CACHE STRING
