@@ -33,11 +33,14 @@ the decoded dots against the picture that was drawn):
     knows no picture height (it decodes to the end of the file), so those
     bytes become more rows below the picture.
 Multi-plane and multi-bit files (ppmtopcx -planes 4, 2 planes, -packed,
--8bit; Pillow modes "L" and "P"; ImageMagick's default 24-bit PCX) print the
-warning line; of several planes only plane 0 is converted; 2 or more bits per
-pixel go through the packing path (only pixel value 3 is white, two decoded
-bytes make one row byte). Those results are checked with a small model of the
-decoder written here, which is itself checked against pcxtoppm and Pillow.
+-8bit; Pillow modes "L" and "P"; ImageMagick's 8-bit PCX of a colour-mapped
+picture and its 24-bit PCX of a PBM) print the warning line; of several
+planes only plane 0 is converted; 2 or more bits per pixel go through the
+packing path (only pixel value 3 is white, two decoded bytes make one row
+byte). Plane 0 and the packing of 2-bit pixels are predicted from pcxtoppm's
+pixels; rows that come from odd places of the stream (runs that overrun a
+row, the palette at the end) from a small model of the decoder written here,
+itself checked against pcxtoppm and Pillow.
 
 Each 1-bit picture is also turned (/L1 to /L3, checked against netpbm's
 pamflip -ccw of the expected picture padded to its widest row), inverted (/N,
@@ -442,7 +445,7 @@ def pillow(mode):
     return produce
 
 
-def imagemagick_1bit(src, pcx):
+def imagemagick_from_gif(src, pcx):
     gif = pcx + ".gif"
     run(["/usr/bin/convert", src, gif])
     run(["/usr/bin/convert", gif, pcx])
@@ -721,7 +724,7 @@ def main():
         sources[name]["file"] = sources[name]["pbm"]
     sources["logo"] = {"pcx": logo}
 
-    one_bit = [("ppmtopcx", netpbm([])), ('Pillow "1"', pillow("1")), ("ImageMagick 1-bit", imagemagick_1bit)]
+    one_bit = [("ppmtopcx", netpbm([])), ('Pillow "1"', pillow("1")), ("ImageMagick 1-bit", imagemagick_from_gif)]
     jobs = []
     for producer, make in one_bit:
         for name, _, _ in PICTURES:
@@ -738,6 +741,7 @@ def main():
         ("ppmtopcx -8bit", netpbm(["-8bit"]), ["13x9", "801x19"]),
         ('Pillow "L"', pillow("L"), ["13x9", "801x19"]),
         ('Pillow "P"', pillow("P"), ["4 colours 13x6"]),
+        ("ImageMagick 8-bit", imagemagick_from_gif, ["4 colours 13x6"]),
         ("ImageMagick 24-bit", imagemagick_default, ["13x9", "801x19"]),
     ]
     for producer, make, names in others:
