@@ -21,20 +21,6 @@ const std::string kLeftMargin = Esc("ESC*t100RESC*r0A") + Rows(300) + Esc("ESC*r
 // Its first command is not a resolution: not measured.
 const std::string kNoResolution = Esc("ESC*r1AESC*t100R") + Rows(300) + Esc("ESC*rB");
 
-const std::string kUsage =
-    "\nUsage: DOWNLOAD macroFile /M# [/O] [/L] [/C] [/P or /T] [/1 or /2 or /3]\n"
-    "       DOWNLOAD fontFile /I# [/P or /T] [/1 or /2 or /3]\n"
-    "\nBrackets [] indicate optional parameters\n"
-    "macroFile - file containing the macro escape sequences\n"
-    "fontFile - soft font file to be downloaded\n"
-    "/I# is a font ID you must assign to the font (ex: /I85)\n"
-    "/M# is a macro ID you must assign to the macro (ex: /M31)\n"
-    "/O print macro on every page\n"
-    "/L download macro for landscape (envelope) printing\n"
-    "/C restore printer cursor to its pre-macro position\n"
-    "/P or /T font or macro status (Permanent (default) or Temporary)\n"
-    "/1, /2 or /3 is the printer number (1 = LPT1, and so on); default is /1";
-
 struct LandscapeCase {
     const char *name;
     std::string macro;
@@ -89,7 +75,7 @@ TEST(DownloadLandscapeScan, MissingFileShowsUsageAndSendsNothing) {
     PortFile port("lpt1");
     TempDir dir;
     ProgramResult r = RunDownload(dir, {"MISSING.PCL", "/M5", "/L", "/D"});
-    EXPECT_EQ(r.out, kDownloadBanner + kUsage);
+    EXPECT_EQ(r.out, kDownloadBanner + kDownloadUsage);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(port.Received(), "");
 }
