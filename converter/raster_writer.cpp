@@ -41,10 +41,23 @@ int WriteResolutionCommand(OutputFile *out, int dotsPerInch) {
     return WriteText(out, text);
 }
 
+// Written once per row: the digits are formed by hand, from the right, which
+// costs a few stores where the formatted printer costs hundreds of steps.
 int WriteRowCommand(OutputFile *out, int length) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%c*b%dW", kEsc, length);
-    return WriteText(out, text);
+    char text[16];
+    char *const end = text + sizeof text;
+    char *p = end;
+    *--p = 'W';
+    unsigned magnitude = length < 0 ? 0u - static_cast<unsigned>(length) : static_cast<unsigned>(length);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (length < 0) *--p = '-';
+    *--p = 'b';
+    *--p = '*';
+    *--p = kEsc;
+    return WriteChecked(out, p, static_cast<size_t>(end - p));
 }
 
 int WriteBlankRow(OutputFile *out, BlankRowForm form) {
