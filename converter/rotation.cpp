@@ -21,54 +21,79 @@ uint64_t Transpose8x8(uint64_t x) {
     return x;
 }
 
+// Writes the 8 output bytes of one 8 x 8 block: bit b (0 = rightmost dot)
+// of the source column goes to the b-th row of dest, which is transposed
+// byte 7 - b, the b-th least significant.
+inline void StoreColumn(uint64_t block, unsigned char *dest, long stride) {
+    if (block != 0) block = Transpose8x8(block);
+    for (int b = 0; b < 8; ++b) dest[b * stride] = static_cast<unsigned char>(block >> (8 * b));
+}
+
+// The band buffer's size: a few pages, well inside the first-level cache;
+// and the most byte columns a band covers, which bounds the block buffer.
+constexpr long kBandBytes = 1L << 15;
+constexpr long kMaxBandColumns = 512;
+
 }  // namespace
 
-// The whole turned picture is built in memory, 8 x 8 dots at a time: output
-// row j = 8 * (W - 1 - x) + b holds source dot column 8x + 7 - b, and source
-// row r lands in bit 7 - r % 8 of output byte r / 8. Then the rows are
-// trimmed and written like any others.
+// The turned picture is built one band of output rows at a time, 8 x 8 dots
+// at a time: output row j = 8 * (W - 1 - x) + b holds source dot column
+// 8x + 7 - b, and source row r lands in bit 7 - r % 8 of output byte r / 8.
+// A band covers the source byte columns [x0, x1), taken from the right so
+// that its rows come out in order; they are trimmed and written like any
+// others. The band buffer is small and reused: memory touched for the first
+// time costs a page fault, which costs more than the turning itself.
 ConvertStatus RotationBody(const ByteSpan &file, const RowIndex &index, PassWriter *writer) {
     const long width = index.widest;
     const long rows = index.count;
     const long cols = (rows + 7) / 8;
-    const long outRows = width * 8;
-    auto *turned = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(outRows * cols), 1));
-    auto *group = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(8 * width)));
-    if (turned == nullptr || group == nullptr) {
-        std::free(turned);
-        std::free(group);
+    long bandColumns = kBandBytes / (8 * cols);
+    if (bandColumns < 1) bandColumns = 1;
+    if (bandColumns > kMaxBandColumns) bandColumns = kMaxBandColumns;
+    if (bandColumns > width) bandColumns = width;
+    auto *band = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(8 * bandColumns * cols)));
+    auto *blocks = static_cast<uint64_t *>(std::malloc(static_cast<size_t>(bandColumns) * sizeof(uint64_t)));
+    // The bytes each source row has (0 for the rows that pad the last group).
+    auto *have = static_cast<int *>(std::malloc(static_cast<size_t>(8 * cols) * sizeof(int)));
+    if (band == nullptr || blocks == nullptr || have == nullptr) {
+        std::free(band);
+        std::free(blocks);
+        std::free(have);
         return kStatusPassNoMemory;
     }
-
-    for (long q = 0; q < cols; ++q) {
-        // Eight source rows, padded with zeros to the width.
-        for (long i = 0; i < 8; ++i) {
-            unsigned char *dest = group + i * width;
-            long r = q * 8 + i;
-            long have = r < rows ? SourceRowBytes(file, index.entries[r], width) : 0;
-            if (have > 0) std::memcpy(dest, file.data + index.entries[r].offset, static_cast<size_t>(have));
-            std::memset(dest + have, 0, static_cast<size_t>(width - have));
-        }
-        for (long x = 0; x < width; ++x) {
-            uint64_t block = 0;
-            for (long i = 0; i < 8; ++i) block = (block << 8) | group[i * width + x];
-            if (block == 0) continue;
-            block = Transpose8x8(block);
-            // Bit b (0 = rightmost dot) of the column is output row 8(W-1-x)+b,
-            // which is transposed byte 7 - b, i.e. the b-th least significant.
-            unsigned char *dest = turned + (8 * (width - 1 - x)) * cols + q;
-            for (int b = 0; b < 8; ++b) dest[b * cols] = static_cast<unsigned char>(block >> (8 * b));
-        }
+    for (long r = 0; r < 8 * cols; ++r) {
+        have[r] = r < rows ? static_cast<int>(SourceRowBytes(file, index.entries[r], width)) : 0;
     }
-    std::free(group);
 
     ConvertStatus status = kStatusOk;
-    for (long j = 0; j < outRows && status == kStatusOk; ++j) {
-        const unsigned char *row = turned + j * cols;
-        if (PassEmitRow(writer, row, TrimmedLength(row, static_cast<int>(cols))) != 0) {
-            status = kStatusPassWriteFailed;
+    for (long x1 = width; x1 > 0 && status == kStatusOk; x1 -= bandColumns) {
+        const long x0 = x1 > bandColumns ? x1 - bandColumns : 0;
+        const long n = x1 - x0;
+        for (long q = 0; q < cols; ++q) {
+            // The 8 x 8 blocks of this group of source rows, one per byte
+            // column, each row's bytes gathered in a run of its own; the bytes
+            // a short row lacks stay 0.
+            for (long k = 0; k < n; ++k) blocks[k] = 0;
+            for (int i = 0; i < 8; ++i) {
+                const long r = q * 8 + i;
+                const long end = have[r] < x1 ? have[r] : x1;
+                if (end <= x0) continue;
+                const unsigned char *source = file.data + index.entries[r].offset;
+                const int shift = 56 - 8 * i;
+                for (long x = x0; x < end; ++x) blocks[x - x0] |= static_cast<uint64_t>(source[x]) << shift;
+            }
+            // Band row 8 (x1 - 1 - x) + b is output row 8 (W - 1 - x) + b.
+            for (long k = 0; k < n; ++k) StoreColumn(blocks[k], band + q + 8 * (n - 1 - k) * cols, cols);
+        }
+        for (long k = 0; k < 8 * n && status == kStatusOk; ++k) {
+            const unsigned char *row = band + k * cols;
+            if (PassEmitRow(writer, row, TrimmedLength(row, static_cast<int>(cols))) != 0) {
+                status = kStatusPassWriteFailed;
+            }
         }
     }
-    std::free(turned);
+    std::free(band);
+    std::free(blocks);
+    std::free(have);
     return status;
 }

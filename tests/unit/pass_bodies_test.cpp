@@ -120,4 +120,32 @@ TEST(PassBodies, FastBodiesMatchSlowTranscriptions) {
     }
 }
 
+// Pictures wider than the rotation's band, or tall enough that a band
+// covers few byte columns, so that it builds them in several bands; rows of
+// every length and the blank forms among them.
+TEST(PassBodies, RotationInBandsMatchesSlowTranscription) {
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int i = 0; i < 12; ++i) {
+        bool wide = i % 2 == 0;
+        int rows = wide ? 1 + pick(20) : 150 + pick(300);
+        int width = wide ? 513 + pick(1500) : 60 + pick(250);
+        std::string s = Esc("ESC*t300RESC*r1A");
+        for (int r = 0; r < rows; ++r) {
+            int form = pick(5);
+            if (form == 0) {
+                s += Esc("ESC*b0W");
+            } else if (form == 1) {
+                s += Esc("ESC*b1W") + '\0';
+            } else {
+                int n = 1 + pick(width);
+                s += Esc("ESC*b" + std::to_string(n) + "W");
+                for (int b = 0; b < n; ++b) s += static_cast<char>(pick(3) == 0 ? 0 : rng() & 0xFF);
+            }
+        }
+        s += Esc("ESC*rB");
+        ASSERT_EQ(Transform(s, RotationBody), Transform(s, SlowRotationBody)) << "case " << i;
+    }
+}
+
 }  // namespace
