@@ -125,12 +125,10 @@ void CountRows(Scan *scan) {
 
 }  // namespace
 
-int LandscapeScan(const char *file, DownloadSettings *settings) {
-    MappedFile mapped;
-    if (MapFile(file, &mapped) != 0) return -1;
+LandscapeFigures MeasureLandscape(ByteSpan in, bool details) {
     Scan scan;
-    scan.in = SpanOf(mapped);
-    scan.details = settings->details;
+    scan.in = in;
+    scan.details = details;
     if (FindRasterStart(&scan)) {
         // A resolution field of other bytes than digits may have read as
         // negative; such a block is not measured.
@@ -141,9 +139,16 @@ int LandscapeScan(const char *file, DownloadSettings *settings) {
         }
     }
     if (scan.details) std::printf("Rows %d\n", scan.rows);
-    UnmapFile(&mapped);
+    int16_t adjustment = scan.resolution == 0 ? 0 : Wrap16(300 / scan.resolution * scan.rows);
+    return LandscapeFigures{scan.resolution, scan.rows, scan.leftMargin, adjustment};
+}
 
-    settings->leftMargin = scan.leftMargin;
-    settings->landscapeAdjustment = scan.resolution == 0 ? 0 : Wrap16(300 / scan.resolution * scan.rows);
+int LandscapeScan(const char *file, DownloadSettings *settings) {
+    MappedFile mapped;
+    if (MapFile(file, &mapped) != 0) return -1;
+    LandscapeFigures figures = MeasureLandscape(SpanOf(mapped), settings->details);
+    UnmapFile(&mapped);
+    settings->leftMargin = figures.leftMargin;
+    settings->landscapeAdjustment = figures.adjustment;
     return 0;
 }
