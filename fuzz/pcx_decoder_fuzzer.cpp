@@ -1,0 +1,117 @@
+// The PCX decoder and raster writer on a whole file. The first two bytes of
+// the input choose the settings and may steer the header into the
+// multi-bit and several-plane paths; the rest is the PCX file. Whatever
+// the file holds, the conversion either refuses it or writes a raster file
+// whose rows fit the line buffer and follow the layout.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "common/wrap16.h"
+#include "converter/pcx_decoder.h"
+#include "fuzz/fuzz_support.h"
+#include "tests/support/raster_reader.h"
+
+namespace {
+
+ConverterSettings SettingsFrom(uint8_t s) {
+    ConverterSettings settings;
+    settings.force = (s & 1) != 0;
+    settings.dump = (s & 2) != 0;
+    switch ((s >> 2) & 3) {
+    case 1: settings.blankRowForm = kBlankNoCount; break;
+    case 2: settings.blankRowForm = kBlankOneByte; break;
+    default: settings.blankRowForm = kBlankZeroCount; break;
+    }
+    settings.scale = 1 + ((s >> 4) & 3);
+    settings.modeZero = (s & 0x40) != 0;
+    settings.rotations = (s & 0x80) != 0 ? 1 : 0;  // only the prologue sees it here
+    return settings;
+}
+
+// Low two bits: 0 leaves the header as it is, 1 makes it multi-bit, 2 gives
+// it 2 to 5 planes, 3 both.
+void SteerHeader(uint8_t path, std::vector<unsigned char> *pcx) {
+    if (pcx->size() < kPcxHeaderSize) return;
+    if ((path & 1) != 0) (*pcx)[3] = (path & 0x10) != 0 ? 8 : 2;
+    if ((path & 2) != 0) (*pcx)[65] = static_cast<unsigned char>(2 + ((path >> 2) & 3));
+}
+
+std::vector<std::string> ExpectedHeader(const ConverterSettings &s) {
+    std::vector<std::string> header;
+    if (s.rotations > 0 && !s.modeZero) header.push_back("ESC*r3F");
+    if (s.modeZero) header.push_back("ESC*r0F");
+    header.push_back("ESC*r1A");
+    return header;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SilenceStandardOutput();
+    ScratchDir();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 2) return 0;
+    const ConverterSettings settings = SettingsFrom(data[0]);
+    std::vector<unsigned char> pcx(data + 2, data + size);
+    SteerHeader(data[1], &pcx);
+
+    unsigned char headerBytes[kPcxHeaderSize] = {};
+    for (size_t i = 0; i < pcx.size() && i < kPcxHeaderSize; ++i) headerBytes[i] = pcx[i];
+    const PcxHeader header = ParsePcxHeader(headerBytes);
+
+    ConverterNames names;
+    snprintf(names.pcx, sizeof names.pcx, "IN.PCX");
+    const std::string output = ScratchDir() + "/OUT.PCL";
+    FUZZ_CHECK(output.size() < sizeof names.output);
+    snprintf(names.output, sizeof names.output, "%s", output.c_str());
+    unlink(names.output);
+
+    FILE *in = pcx.empty() ? std::fopen("/dev/null", "rb") : fmemopen(pcx.data(), pcx.size(), "rb");
+    FUZZ_CHECK(in != nullptr);
+    RasterStats stats;
+    ConvertStatus status = ConvertStream(in, settings, names, &stats);
+    std::fclose(in);
+    std::fflush(stdout);
+
+    if (header.manufacturer != 10 && !settings.force) {
+        // Refused before anything is written.
+        FUZZ_CHECK(status == kStatusNotPcx);
+        FUZZ_CHECK(access(names.output, F_OK) != 0);
+        return 0;
+    }
+    FUZZ_CHECK(status == kStatusOk);
+
+    RasterFile raster = ReadRaster(ReadWholeFile(output));
+    FUZZ_CHECK(raster.wellFormed);
+    FUZZ_CHECK(raster.resolution == 300 / settings.scale);
+    FUZZ_CHECK(raster.headerCommands == ExpectedHeader(settings));
+
+    // No row is longer than a scanline's first plane; data rows are trimmed;
+    // blank rows take the chosen form and never come last.
+    const long limit = header.BytesPerLine > 0 ? header.BytesPerLine : 0;
+    long widest = 0;
+    for (const std::string &row : raster.rows) {
+        FUZZ_CHECK(static_cast<long>(row.size()) <= limit);
+        if (row.empty()) {
+            FUZZ_CHECK(settings.blankRowForm != kBlankOneByte);
+        } else if (row == std::string(1, '\0')) {
+            FUZZ_CHECK(settings.blankRowForm == kBlankOneByte);
+        } else {
+            FUZZ_CHECK(row.back() != '\0');
+            if (static_cast<long>(row.size()) > widest) widest = static_cast<long>(row.size());
+        }
+    }
+    if (!raster.rows.empty()) {
+        const std::string &last = raster.rows.back();
+        FUZZ_CHECK(!last.empty() && last.back() != '\0');
+    }
+    FUZZ_CHECK(stats.rows == Wrap16(static_cast<long>(raster.rows.size())));
+    FUZZ_CHECK(stats.widest == widest);
+    return 0;
+}
