@@ -1,5 +1,6 @@
 #include "converter/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -58,12 +59,11 @@ bool EndsWithDotInLastFour(const char *name, size_t length) {
 // characters. False when the result does not fit the name buffer.
 bool FormName(const char *name, const char *extension, char out[kNameBufferSize]) {
     size_t length = std::strlen(name);
-    bool extend = !EndsWithDotInLastFour(name, length);
-    size_t total = length + (extend ? std::strlen(extension) : 0);
-    if (total >= kNameBufferSize) return false;
+    size_t added = EndsWithDotInLastFour(name, length) ? 0 : std::strlen(extension);
+    if (length + added >= kNameBufferSize) return false;
     std::memcpy(out, name, length);
-    out[length] = '\0';
-    if (extend) std::strcat(out, extension);
+    std::memcpy(out + length, extension, added);
+    out[length + added] = '\0';
     return true;
 }
 
@@ -94,7 +94,8 @@ ConvertStatus ParseConverterArguments(int argc, const char *const *argv, Convert
 void FormTemporaryName(const char *name, char temporary[kNameBufferSize]) {
     size_t length = std::strlen(name);
     std::memcpy(temporary, name, length + 1);
-    if (length >= 3) std::memcpy(temporary + length - 3, "TMP", 3);
+    // The last three characters are overwritten in place; the end stays.
+    if (length >= 3) std::copy_n("TMP", 3, temporary + length - 3);
 }
 
 ConvertStatus NameConverterFiles(const ConverterArguments &arguments, ConverterNames *names) {
