@@ -199,8 +199,9 @@ ConvertStatus Convert(const ConverterSettings &settings, const ConverterNames &n
         return kStatusCannotOpenPcx;
     }
     static char buffer[1 << 16];
-    setvbuf(pcx, buffer, _IOFBF, sizeof buffer);
+    // Without the large buffer the reads are only slower.
+    (void)setvbuf(pcx, buffer, _IOFBF, sizeof buffer);
     ConvertStatus status = ConvertStream(pcx, settings, names, stats);
-    std::fclose(pcx);
+    (void)std::fclose(pcx);  // read only: closing it cannot lose anything
     return status;
 }

@@ -37,7 +37,7 @@ int WriteChecked(OutputFile *out, const void *bytes, size_t count) {
 
 int WriteResolutionCommand(OutputFile *out, int dotsPerInch) {
     char text[32];
-    std::snprintf(text, sizeof text, "%c*t%dR", kEsc, dotsPerInch);
+    (void)std::snprintf(text, sizeof text, "%c*t%dR", kEsc, dotsPerInch);  // at most 10 characters
     return WriteText(out, text);
 }
 

@@ -98,14 +98,14 @@ int OpenInputFile(const char *file) {
 }  // namespace
 
 int OpenPrinter(int printer, PrinterPort *port) {
-    std::snprintf(port->name, sizeof port->name, "LPT%u", static_cast<unsigned>(printer));
+    (void)std::snprintf(port->name, sizeof port->name, "LPT%u", static_cast<unsigned>(printer));  // 1 to 3
     const char *path = PrinterDevicePath(printer);
     port->fd = path != nullptr ? OpenPrinterDevice(path) : -1;
     if (port->fd < 0) return -1;
     // A serial printer must get every byte as it is: fonts and raster data
     // hold control characters. A parallel port or a file needs nothing.
     struct termios mode;
-    if (isatty(port->fd) && tcgetattr(port->fd, &mode) == 0) {
+    if (isatty(port->fd) == 1 && tcgetattr(port->fd, &mode) == 0) {
         cfmakeraw(&mode);
         tcsetattr(port->fd, TCSANOW, &mode);
     }
