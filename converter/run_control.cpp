@@ -26,8 +26,8 @@ ConvertStatus RunPasses(const ConverterSettings &settings, ConverterNames *names
 // Sizes in dots and inches, in the 16-bit arithmetic of the report:
 // (x % 300) / 3 is hundredths of an inch at 300 dots per inch.
 void PrintReport(const RasterStats &stats, int scale, const char *output) {
-    int16_t height = Wrap16(stats.rows * scale);
-    int16_t width = Wrap16(stats.widest * scale * 8L);
+    int16_t height = Wrap16(static_cast<long>(stats.rows) * scale);
+    int16_t width = Wrap16(static_cast<long>(stats.widest) * scale * 8);
     std::printf("Portrait image height = %d dots (%d.%02d inches)\n", height, height / 300,
                 (height % 300) / 3);
     std::printf("Portrait image width  = %d dots (%d.%02d inches)\n", width, width / 300,

@@ -125,7 +125,7 @@ void CountRows(Scan *scan) {
 
 }  // namespace
 
-LandscapeFigures MeasureLandscape(ByteSpan in, bool details) {
+LandscapeFigures MeasureLandscape(const ByteSpan &in, bool details) {
     Scan scan;
     scan.in = in;
     scan.details = details;
@@ -139,7 +139,8 @@ LandscapeFigures MeasureLandscape(ByteSpan in, bool details) {
         }
     }
     if (scan.details) std::printf("Rows %d\n", scan.rows);
-    int16_t adjustment = scan.resolution == 0 ? 0 : Wrap16(300 / scan.resolution * scan.rows);
+    int16_t adjustment = 0;
+    if (scan.resolution != 0) adjustment = Wrap16(static_cast<long>(300 / scan.resolution) * scan.rows);
     return LandscapeFigures{scan.resolution, scan.rows, scan.leftMargin, adjustment};
 }
 

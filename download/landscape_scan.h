@@ -16,7 +16,7 @@ struct LandscapeFigures {
 
 // The scan itself, on a macro held in memory; with details, prints each
 // resolution and the row count.
-LandscapeFigures MeasureLandscape(ByteSpan in, bool details);
+LandscapeFigures MeasureLandscape(const ByteSpan &in, bool details);
 
 // Measures the first raster block of a macro file: its resolution and rows
 // give the picture's height in 300-dpi dots, (300 / resolution) x rows, which
