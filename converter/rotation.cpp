@@ -52,9 +52,9 @@ ConvertStatus RotationBody(const ByteSpan &file, const RowIndex &index, PassWrit
     if (bandColumns > kMaxBandColumns) bandColumns = kMaxBandColumns;
     if (bandColumns > width) bandColumns = width;
     auto *band = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(8 * bandColumns * cols)));
-    auto *blocks = static_cast<uint64_t *>(std::malloc(static_cast<size_t>(bandColumns) * sizeof(uint64_t)));
+    auto *blocks = static_cast<uint64_t *>(std::calloc(static_cast<size_t>(bandColumns), sizeof(uint64_t)));
     // The bytes each source row has (0 for the rows that pad the last group).
-    auto *have = static_cast<int *>(std::malloc(static_cast<size_t>(8 * cols) * sizeof(int)));
+    auto *have = static_cast<int *>(std::calloc(static_cast<size_t>(8 * cols), sizeof(int)));
     if (band == nullptr || blocks == nullptr || have == nullptr) {
         std::free(band);
         std::free(blocks);
