@@ -2,7 +2,8 @@
 // the input choose the settings and may steer the header into the
 // multi-bit and several-plane paths; the rest is the PCX file. Whatever
 // the file holds, the conversion either refuses it or writes a raster file
-// whose rows fit the line buffer and follow the layout.
+// whose rows fit the line buffer, follow the layout and hold no dot beyond
+// the picture's width.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -110,6 +111,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!raster.rows.empty()) {
         const std::string &last = raster.rows.back();
         FUZZ_CHECK(!last.empty() && last.back() != '\0');
+    }
+    // No dot lies beyond the picture's width: a negative width clears
+    // every row, and so does 0 while the row's bits fit the 16-bit
+    // reckoning of the padding (beyond it the padding wraps, as it always has).
+    const long rowBits = header.BytesPerLine * 8L;
+    for (const std::string &row : raster.rows) {
+        if (row.empty() || row == std::string(1, '\0')) continue;
+        FUZZ_CHECK(header.XSize >= 0);
+        if (rowBits > INT16_MAX || header.XSize >= rowBits) continue;
+        for (long bit = header.XSize; bit < static_cast<long>(row.size()) * 8; ++bit) {
+            FUZZ_CHECK((static_cast<unsigned char>(row[static_cast<size_t>(bit / 8)]) & (0x80 >> (bit % 8))) == 0);
+        }
     }
     FUZZ_CHECK(stats.rows == Wrap16(static_cast<long>(raster.rows.size())));
     FUZZ_CHECK(stats.widest == widest);
