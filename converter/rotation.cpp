@@ -29,9 +29,13 @@ inline void StoreColumn(uint64_t block, unsigned char *dest, long stride) {
     for (int b = 0; b < 8; ++b) dest[b * stride] = static_cast<unsigned char>(block >> (8 * b));
 }
 
-// The band buffer's size: a few pages, well inside the first-level cache;
-// and the most byte columns a band covers, which bounds the block buffer.
+// The band buffer's size: a few pages, well inside the first-level cache.
+// A band covers at least 4 byte columns, so that the steps taken per group
+// of source rows are shared by enough bytes when there are many rows (the
+// buffer then grows to 32 bytes a group, 128 KiB for 32767 rows), and at
+// most 512, which bounds the block buffer.
 constexpr long kBandBytes = 1L << 15;
+constexpr long kMinBandColumns = 4;
 constexpr long kMaxBandColumns = 512;
 
 }  // namespace
@@ -48,7 +52,7 @@ ConvertStatus RotationBody(const ByteSpan &file, const RowIndex &index, PassWrit
     const long rows = index.count;
     const long cols = (rows + 7) / 8;
     long bandColumns = kBandBytes / (8 * cols);
-    if (bandColumns < 1) bandColumns = 1;
+    if (bandColumns < kMinBandColumns) bandColumns = kMinBandColumns;
     if (bandColumns > kMaxBandColumns) bandColumns = kMaxBandColumns;
     if (bandColumns > width) bandColumns = width;
     auto *band = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(8 * bandColumns * cols)));
