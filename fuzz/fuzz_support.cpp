@@ -19,7 +19,9 @@ void SilenceStandardOutput() {
 namespace {
 
 std::string MakeScratchDir() {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/bitloom-fuzz-XXXXXX" : "/tmp/bitloom-fuzz-XXXXXX";
+    const char *tmp = std::getenv("TMPDIR");
+    std::string base = tmp != nullptr && *tmp != '\0' ? tmp : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/bitloom-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();

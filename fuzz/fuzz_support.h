@@ -14,9 +14,10 @@
 // look at it, and libFuzzer reports on standard error.
 void SilenceStandardOutput();
 
-// A folder of this process's own for the files a target writes (in
-// /dev/shm when there is one), removed with its files at exit. Its path is
-// short enough for the converter's 80-character name buffers.
+// A folder of this process's own for the files a target writes (under
+// $TMPDIR, else in /dev/shm when there is one), removed with its files at
+// exit; a process that crashes leaves it behind. Its path must stay short
+// enough for the converter's 80-character name buffers.
 const std::string &ScratchDir();
 
 // The whole file, or "" when it cannot be read.
