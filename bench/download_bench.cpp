@@ -3,8 +3,9 @@
 // field of the block and steps over the row data.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "bench/pictures.h"
@@ -12,7 +13,10 @@
 
 namespace {
 
-// Writes bytes to a new file in a folder of its own; removed with the object.
+// Writes bytes to a new file in a folder of its own, 64 KiB a write as the
+// converter writes its output (how a file was written changes what mapping
+// it costs: the kernel may cache a file written in one piece in larger
+// blocks); removed with the object.
 class ScratchFile {
 public:
     explicit ScratchFile(const std::string &bytes) {
@@ -20,10 +24,16 @@ public:
         if (mkdtemp(folder) == nullptr) return;
         folder_ = folder;
         path_ = folder_ + "/MACRO.PCL";
-        FILE *f = std::fopen(path_.c_str(), "wb");
-        if (f == nullptr) return;
-        ok_ = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok_ = std::fclose(f) == 0 && ok_;
+        int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return;
+        ok_ = true;
+        for (size_t at = 0; at < bytes.size() && ok_;) {
+            size_t piece = std::min(bytes.size() - at, size_t{1} << 16);
+            ssize_t wrote = write(fd, bytes.data() + at, piece);
+            ok_ = wrote > 0;
+            if (ok_) at += static_cast<size_t>(wrote);
+        }
+        ok_ = close(fd) == 0 && ok_;
     }
     ~ScratchFile() {
         if (!path_.empty()) unlink(path_.c_str());
