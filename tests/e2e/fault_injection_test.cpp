@@ -346,18 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LandscapeMacroPathThroughAFile", kDownload,
                   [](const TempDir &dir) { WriteFileBytes(dir / "NOTDIR.TXT", "a file, not a folder"); },
                   {"NOTDIR.TXT/LOGO.PCL", "/M5", "/L"}, nullptr, 0,
-                  kDownloadBanner + "\nUsage: DOWNLOAD macroFile /M# [/O] [/L] [/C] [/P or /T] [/1 or /2 or /3]\n"
-                                    "       DOWNLOAD fontFile /I# [/P or /T] [/1 or /2 or /3]\n"
-                                    "\nBrackets [] indicate optional parameters\n"
-                                    "macroFile - file containing the macro escape sequences\n"
-                                    "fontFile - soft font file to be downloaded\n"
-                                    "/I# is a font ID you must assign to the font (ex: /I85)\n"
-                                    "/M# is a macro ID you must assign to the macro (ex: /M31)\n"
-                                    "/O print macro on every page\n"
-                                    "/L download macro for landscape (envelope) printing\n"
-                                    "/C restore printer cursor to its pre-macro position\n"
-                                    "/P or /T font or macro status (Permanent (default) or Temporary)\n"
-                                    "/1, /2 or /3 is the printer number (1 = LPT1, and so on); default is /1",
+                  kDownloadBanner + kDownloadUsage,
                   {}},
         FaultCase{"PortIsAFullDevice", kDownload,
                   [](const TempDir &dir) { WriteFileBytes(dir / "LOGO.PCL", kDotRaster); }, {"LOGO.PCL", "/M5", "/3"},
