@@ -77,6 +77,18 @@ ssize_t FakeWrite(int, const void *bytes, size_t count) {
     return static_cast<ssize_t>(taken);
 }
 
+// A port that writes through the fake, with its record emptied.
+PrinterPort FakePort(int failingCall = 0, bool shortWrite = false) {
+    gReceived.clear();
+    gWrites.clear();
+    gWriteCalls = 0;
+    gFailingCall = failingCall;
+    gShort = shortWrite;
+    PrinterPort port;
+    port.writer = FakeWrite;
+    return port;
+}
+
 struct SendCase {
     const char *name;
     int failingCall;  // 0: none
@@ -104,12 +116,7 @@ TEST_P(SendWithFaultyPort, StopsAndReportsAsExpected) {
     settings.overlay = true;
     settings.permanent = true;
     settings.macroControl = kMacroPermanent;
-    gReceived.clear();
-    gWriteCalls = 0;
-    gFailingCall = c.failingCall;
-    gShort = c.shortWrite;
-    PrinterPort port;
-    port.writer = FakeWrite;
+    PrinterPort port = FakePort(c.failingCall, c.shortWrite);
     std::snprintf(port.name, sizeof port.name, "LPT1");
     unsigned char bytes[4];
     TransferBuffer buffer{bytes, sizeof bytes};
@@ -149,12 +156,7 @@ TEST(SendFile, OpeningTextInOneWrite) {
     settings.landscapeAdjustment = 900;
     settings.permanent = true;
     settings.macroControl = kMacroPermanent;
-    gReceived.clear();
-    gWrites.clear();
-    gWriteCalls = 0;
-    gFailingCall = 0;
-    PrinterPort port;
-    port.writer = FakeWrite;
+    PrinterPort port = FakePort();
     unsigned char bytes[30720];
     TransferBuffer buffer{bytes, sizeof bytes};
     std::string path = dir / "M.PCL";
@@ -169,11 +171,7 @@ TEST(SendFile, MissingFileSendsNothing) {
     TempDir dir;
     DownloadSettings settings;
     settings.fontMode = true;
-    gReceived.clear();
-    gWriteCalls = 0;
-    gFailingCall = 0;
-    PrinterPort port;
-    port.writer = FakeWrite;
+    PrinterPort port = FakePort();
     unsigned char bytes[4];
     TransferBuffer buffer{bytes, sizeof bytes};
     std::string missing = dir / "MISSING.SFP";
