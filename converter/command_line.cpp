@@ -50,6 +50,11 @@ ConvertStatus ApplyOption(const char *argument, ConverterSettings *s) {
     }
 }
 
+// An absolute path begins with "/" too; no option holds a second "/".
+bool IsOption(const char *argument) {
+    return argument[0] == '/' && std::strchr(argument + 1, '/') == nullptr;
+}
+
 bool EndsWithDotInLastFour(const char *name, size_t length) {
     if (length < 4) return false;
     return std::memchr(name + length - 4, '.', 4) != nullptr;
@@ -81,7 +86,7 @@ ConvertStatus ParseConverterArguments(int argc, const char *const *argv, Convert
     if (argc < 2) return kStatusUsage;
     int i = 1;
     // The last argument is never an option.
-    for (; i < argc - 1 && argv[i][0] == '/'; ++i) {
+    for (; i < argc - 1 && IsOption(argv[i]); ++i) {
         if (ApplyOption(argv[i], settings) != kStatusOk) return kStatusUsage;
     }
     int remaining = argc - i;
@@ -127,6 +132,10 @@ ConvertStatus NameConverterFiles(const ConverterArguments &arguments, ConverterN
 void PrintConverterBanner() {
     const char *n = kProgramName;
     std::printf("%c%c%c%c%c%c%c Version %s\n", n[0], n[1], n[2], n[3], n[4], n[5], n[6], kVersion);
+}
+
+void PrintConverterVersion() {
+    std::printf("bitloom %s\n", kVersion);
 }
 
 void PrintConverterUsage() {

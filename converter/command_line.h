@@ -25,6 +25,8 @@ ConvertStatus NameConverterFiles(const ConverterArguments &arguments, ConverterN
 void FormTemporaryName(const char *name, char temporary[kNameBufferSize]);
 
 void PrintConverterBanner();
+// The one line of --version: the program's name as installed and its version.
+void PrintConverterVersion();
 void PrintConverterUsage();
 
 #endif

@@ -1,6 +1,7 @@
 #ifndef CONVERTER_CONVERTER_SETTINGS_H
 #define CONVERTER_CONVERTER_SETTINGS_H
 
+#include <climits>
 #include <cstdint>
 
 // ConvertStatus: the signed status of a converter stage; it becomes the exit
@@ -11,7 +12,7 @@ enum : ConvertStatus {
     kStatusOk = 0,
     kStatusUsage = -1,            // usage shown; also: output cannot be created
     kStatusCannotCreate = -1,
-    kStatusNameTooLong = -1,      // a file name does not fit its 80-character buffer
+    kStatusNameTooLong = -1,      // a file name does not fit its buffer
     kStatusCannotOpenPcx = -2,
     kStatusNotPcx = -4,
     kStatusNoMemory = -5,
@@ -48,8 +49,9 @@ struct ConverterSettings {
     BlankRowForm blankRowForm = kBlankZeroCount;
 };
 
-// The file-name buffers of a run: 79 characters and the terminator each.
-enum { kNameBufferSize = 80 };
+// The file-name buffers of a run: the longest path the system takes, and
+// the terminator, each.
+enum { kNameBufferSize = PATH_MAX };
 
 struct ConverterNames {
     char pcx[kNameBufferSize] = {};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "common/program_request.h"
 #include "common/wrap16.h"
 #include "converter/command_line.h"
 #include "converter/pass_bodies.h"
@@ -49,7 +50,16 @@ bool OutputIsThePicture(const ConverterNames &names) {
 }  // namespace
 
 ConvertStatus RunConverter(int argc, const char *const *argv) {
+    ProgramRequest request = ReadProgramRequest(argc, argv);
+    if (request == kRequestVersion) {
+        PrintConverterVersion();
+        return kStatusOk;
+    }
     PrintConverterBanner();
+    if (request == kRequestHelp) {
+        PrintConverterUsage();
+        return kStatusOk;
+    }
     ConverterSettings settings;
     ConverterArguments arguments;
     if (ParseConverterArguments(argc, argv, &settings, &arguments) != kStatusOk) {

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/program_request.h"
 #include "download/command_line.h"
 #include "download/landscape_scan.h"
 #include "download/printer_port.h"
 
 namespace {
+
+const char kDownloadVersion[] = "1.1";
 
 void PrintUsage() {
     std::printf("\nUsage: DOWNLOAD macroFile /M# [/O] [/L] [/C] [/P or /T] [/1 or /2 or /3]\n");
@@ -51,7 +54,16 @@ int ReportParseResult(DownloadParseResult result, const DownloadArguments &argum
 }  // namespace
 
 int RunDownload(int argc, const char *const *argv) {
-    std::printf("DOWNLOAD Version 1.1 - Downloader For HP Soft Fonts And Macros\n");
+    ProgramRequest request = ReadProgramRequest(argc, argv);
+    if (request == kRequestVersion) {
+        std::printf("download %s\n", kDownloadVersion);
+        return kDownloadOk;
+    }
+    std::printf("DOWNLOAD Version %s - Downloader For HP Soft Fonts And Macros\n", kDownloadVersion);
+    if (request == kRequestHelp) {
+        PrintUsage();
+        return kDownloadOk;
+    }
     DownloadSettings settings;
     DownloadArguments arguments;
     int refusal = ReportParseResult(ParseDownloadArguments(argc, argv, &settings, &arguments), arguments);

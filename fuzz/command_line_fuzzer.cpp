@@ -2,7 +2,7 @@
 // its first byte (even: bitloom, odd: download) split at NUL bytes. Each
 // parser's verdict and settings must match a plain reading of the rules, so
 // no out-of-range value is ever accepted, and the converter's file names
-// must be the expected ones and fit their 80-character buffers.
+// must be the expected ones and fit their buffers.
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -57,7 +57,8 @@ ConverterExpectation ExpectConverter(int argc, const char *const *argv) {
         return e;
     }
     int i = 1;
-    for (; i < argc - 1 && argv[i][0] == '/'; ++i) {
+    // An argument with a second "/" is a path, not an option.
+    for (; i < argc - 1 && argv[i][0] == '/' && std::strchr(argv[i] + 1, '/') == nullptr; ++i) {
         const char *a = argv[i];
         Value v = ReadValue(a + 1 + (a[1] != '\0'));
         if (a[1] == '\0' || !v.fits) {

@@ -11,6 +11,7 @@ struct RefusalCase {
     std::vector<std::string> args;
     std::string stdoutAfterBanner;
     int exitStatus;
+    bool banner = true;  // false: the run prints no banner
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
@@ -24,7 +25,7 @@ TEST_P(DownloadRefusals, PrintExactlyAndSendNothing) {
     WriteFileBytes(dir / "LOGO.PCL", "\x1b*t300R\x1b*r1A\x1b*b1W\x80\x1b*rB");
     WriteFileBytes(dir / "FONT.SFP", "font");
     ProgramResult r = RunDownload(dir, c.args);
-    EXPECT_EQ(r.out, kDownloadBanner + c.stdoutAfterBanner);
+    EXPECT_EQ(r.out, (c.banner ? kDownloadBanner : "") + c.stdoutAfterBanner);
     EXPECT_EQ(r.exitStatus, c.exitStatus);
     EXPECT_EQ(lpt1.Received(), "");
 }
@@ -33,6 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
     Download, DownloadRefusals,
     testing::Values(
         RefusalCase{"NoArguments", {}, kDownloadUsage, 0},
+        RefusalCase{"Help", {"--help"}, kDownloadUsage, 0},
+        RefusalCase{"Version", {"--version"}, "download 1.1\n", 0, false},
+        RefusalCase{"VersionWithAnIdIsAFile", {"--version", "/M5"}, "Unsuccessful\n", 1},
         RefusalCase{"NoId", {"LOGO.PCL"}, kDownloadUsage, 0},
         RefusalCase{"NoIdWithOptions", {"LOGO.PCL", "/O", "/C", "/T"}, kDownloadUsage, 0},
         RefusalCase{"PermanentAndTemporary", {"LOGO.PCL", "/M5", "/P", "/T"}, kDownloadUsage, 0},

@@ -32,8 +32,11 @@ TEST_P(Names, AreFormedAndChecked) {
     EXPECT_EQ(names.outputDevice, c.device);
 }
 
-const std::string k75(75, 'a');
-const std::string k76(76, 'a');
+// The longest name the system takes is 4095 characters.
+const std::string k4091(4091, 'a');
+const std::string k4092(4092, 'a');
+const std::string kPcx4096 = k4092 + ".PCX";
+const std::string kOutput4095 = k4091 + ".pcl";
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, Names,
@@ -47,9 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LptZeroIsAFile", "A", "LPT0", kStatusOk, "A.PCX", "LPT0", 0},
         NameCase{"FiveLettersIsNoPort", "A", "LPT12", kStatusOk, "A.PCX", "LPT12.PCL", 0},
         NameCase{"PortSkipsChecks", "LPT1.PCX", "LPT1", kStatusOk, "LPT1.PCX", "LPT1", 1},
-        NameCase{"SeventyNineFits", k75.c_str(), nullptr, kStatusOk, k75 + ".PCX", k75 + ".PCL", 0},
-        NameCase{"EightyDoesNot", k76.c_str(), nullptr, kStatusNameTooLong, "", "", 0},
-        NameCase{"OutputTooLong", "A", k76.c_str(), kStatusNameTooLong, "", "", 0},
+        NameCase{"ExtendedTo4095Fits", k4091.c_str(), nullptr, kStatusOk, k4091 + ".PCX", k4091 + ".PCL", 0},
+        NameCase{"Typed4096Refused", kPcx4096.c_str(), nullptr, kStatusNameTooLong, "", "", 0},
+        NameCase{"ExtensionPassesTheLimit", k4092.c_str(), nullptr, kStatusNameTooLong, "", "", 0},
+        NameCase{"OutputExtensionPassesTheLimit", "A", k4092.c_str(), kStatusNameTooLong, "", "", 0},
+        NameCase{"Output4095Fits", "A", kOutput4095.c_str(), kStatusOk, "A.PCX", kOutput4095, 0},
         NameCase{"TemporaryOfShortExtension", "A.BC", "ATMP.PCL", kStatusOk, "A.BC", "ATMP.PCL", 0},
         NameCase{"SameNames", "X.PCX", "X.PCX", kStatusSameNames, "X.PCX", "X.PCX", 0},
         NameCase{"OutputIsTemporary", "X.PCX", "X.TMP", kStatusTemporaryName, "X.PCX", "X.TMP", 0}),
@@ -61,6 +66,9 @@ TEST(ConverterNames, TemporaryReplacesLastThreeCharacters) {
     EXPECT_STREQ(temporary, "IMAGE.TMP");
     FormTemporaryName("A.BC", temporary);
     EXPECT_STREQ(temporary, "ATMP");
+    // Never longer than its name, so a name that fits gives one that fits.
+    FormTemporaryName(kOutput4095.c_str(), temporary);
+    EXPECT_EQ(std::string(temporary), k4091 + ".TMP");
 }
 
 struct OptionCase {
@@ -69,6 +77,7 @@ struct OptionCase {
     ConvertStatus status;
     int scale, rotations;
     BlankRowForm form;
+    const char *pcx, *output;  // the names picked out; output nullptr when absent
 };
 
 void PrintTo(const OptionCase &c, std::ostream *os) { *os << c.name; }
@@ -86,22 +95,38 @@ TEST_P(Options, SetSettingsOrAskForUsage) {
     EXPECT_EQ(settings.scale, c.scale);
     EXPECT_EQ(settings.rotations, c.rotations);
     EXPECT_EQ(settings.blankRowForm, c.form);
+    EXPECT_STREQ(arguments.pcx, c.pcx);
+    EXPECT_STREQ(arguments.output, c.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, Options,
     testing::Values(
-        OptionCase{"LeadingBlanksAndSign", {"/X +3", "/L\t2", "A"}, kStatusOk, 3, 2, kBlankZeroCount},
-        OptionCase{"DigitsStopAtNonDigit", {"/X2abc", "A"}, kStatusOk, 2, 0, kBlankZeroCount},
-        OptionCase{"NoDigitsIsZero", {"/Xabc", "A"}, kStatusUsage, 0, 0, kBlankZeroCount},
-        OptionCase{"RotationWrapsToMinusOne", {"/L65535", "A"}, kStatusOk, 1, 1, kBlankZeroCount},
-        OptionCase{"Above16BitsRefused", {"/L65536", "A"}, kStatusUsage, 0, 0, kBlankZeroCount},
-        OptionCase{"HugeNumberRefused", {"/N123456789012345678901234567890", "A"}, kStatusUsage, 0, 0, kBlankZeroCount},
-        OptionCase{"ZOneThenZStays", {"/Z1", "/Z", "A"}, kStatusOk, 1, 0, kBlankOneByte},
-        OptionCase{"ZThenZOne", {"/Z", "/z1", "A"}, kStatusOk, 1, 0, kBlankOneByte},
-        OptionCase{"ZWithOtherValue", {"/Z7", "A"}, kStatusOk, 1, 0, kBlankNoCount},
-        OptionCase{"LastRotationWins", {"/L3", "/L1", "A"}, kStatusOk, 1, 1, kBlankZeroCount},
-        OptionCase{"SingleArgumentIsAName", {"/X9"}, kStatusOk, 1, 0, kBlankZeroCount}),
+        OptionCase{"LeadingBlanksAndSign", {"/X +3", "/L\t2", "A"}, kStatusOk, 3, 2, kBlankZeroCount, "A", nullptr},
+        OptionCase{"DigitsStopAtNonDigit", {"/X2abc", "A"}, kStatusOk, 2, 0, kBlankZeroCount, "A", nullptr},
+        OptionCase{"NoDigitsIsZero", {"/Xabc", "A"}, kStatusUsage, 0, 0, kBlankZeroCount, nullptr, nullptr},
+        OptionCase{"RotationWrapsToMinusOne", {"/L65535", "A"}, kStatusOk, 1, 1, kBlankZeroCount, "A", nullptr},
+        OptionCase{"Above16BitsRefused", {"/L65536", "A"}, kStatusUsage, 0, 0, kBlankZeroCount, nullptr,
+                   nullptr},
+        OptionCase{"HugeNumberRefused", {"/N123456789012345678901234567890", "A"}, kStatusUsage, 0, 0,
+                   kBlankZeroCount, nullptr, nullptr},
+        OptionCase{"ZOneThenZStays", {"/Z1", "/Z", "A"}, kStatusOk, 1, 0, kBlankOneByte, "A", nullptr},
+        OptionCase{"ZThenZOne", {"/Z", "/z1", "A"}, kStatusOk, 1, 0, kBlankOneByte, "A", nullptr},
+        OptionCase{"ZWithOtherValue", {"/Z7", "A"}, kStatusOk, 1, 0, kBlankNoCount, "A", nullptr},
+        OptionCase{"LastRotationWins", {"/L3", "/L1", "A"}, kStatusOk, 1, 1, kBlankZeroCount, "A", nullptr},
+        OptionCase{"SingleArgumentIsAName", {"/X9"}, kStatusOk, 1, 0, kBlankZeroCount, "/X9", nullptr},
+        OptionCase{"AbsolutePathsAreNames", {"/srv/in/logo.pcx", "/srv/out/logo.pcl"}, kStatusOk, 1, 0,
+                   kBlankZeroCount, "/srv/in/logo.pcx", "/srv/out/logo.pcl"},
+        OptionCase{"OptionsThenAbsolutePaths", {"/X2", "/l1", "/srv/in/logo.pcx", "/srv/out/logo.pcl"}, kStatusOk,
+                   2, 1, kBlankZeroCount, "/srv/in/logo.pcx", "/srv/out/logo.pcl"},
+        OptionCase{"ValueThenAbsolutePath", {"/X3", "/srv/in/logo.pcx"}, kStatusOk, 3, 0, kBlankZeroCount,
+                   "/srv/in/logo.pcx", nullptr},
+        OptionCase{"AbsolutePathEndsTheOptions", {"/srv/logo.pcx", "/L2"}, kStatusOk, 1, 0, kBlankZeroCount,
+                   "/srv/logo.pcx", "/L2"},
+        OptionCase{"SecondSlashMakesAName", {"/L1/x", "A"}, kStatusOk, 1, 0, kBlankZeroCount, "/L1/x", "A"},
+        OptionCase{"DoubleSlashIsAName", {"//", "A"}, kStatusOk, 1, 0, kBlankZeroCount, "//", "A"},
+        OptionCase{"AbsolutePathsCountAsNames", {"/N", "/srv/a.pcx", "/srv/b.pcl", "C"}, kStatusUsage, 0, 0,
+                   kBlankZeroCount, nullptr, nullptr}),
     [](const testing::TestParamInfo<OptionCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

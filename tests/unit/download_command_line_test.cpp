@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"IdWithoutDigitsIsZero", {"F", "/Mx"}, kParseOk, "macro 0 P10 LPT1"},
         ParseCase{"StopsAtFirstNonOption", {"F", "/M5", "EXTRA", "/Q", "/I3"}, kParseOk, "macro 5 P10 LPT1"},
         ParseCase{"FileMayLookLikeAnOption", {"/M5", "/M6"}, kParseOk, "macro 6 P10 LPT1"},
+        ParseCase{"AbsolutePathFile", {"/srv/macros/logo.pcl", "/M20", "/O"}, kParseOk, "macro 20 P10 LPT1 overlay"},
+        ParseCase{"HelpWithAnIdIsAFile", {"--help", "/I85"}, kParseOk, "font 85 P5 LPT1"},
         // Usage
         ParseCase{"NoArguments", {}, kParseUsage, ""},
         ParseCase{"FileOnly", {"F"}, kParseUsage, ""},
