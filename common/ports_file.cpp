@@ -43,6 +43,7 @@ int Malformed(PortsLookup *lookup, int line, const char *format, const char *beg
     (void)std::snprintf(lookup->reason, sizeof lookup->reason, format, length < kQuoted ? length : kQuoted, begin);
     lookup->line = line;
     lookup->found = false;
+    lookup->target[0] = '\0';
     return -1;
 }
 
@@ -50,6 +51,7 @@ int Refused(PortsLookup *lookup, int line, const char *format, int port) {
     (void)std::snprintf(lookup->reason, sizeof lookup->reason, format, port);
     lookup->line = line;
     lookup->found = false;
+    lookup->target[0] = '\0';
     return -1;
 }
 
@@ -69,7 +71,7 @@ int LookUpPortsText(const char *text, size_t length, int number, PortsLookup *lo
         Trim(&begin, &end);
         if (begin == end || *begin == '#') continue;
         if (std::memchr(begin, '\0', static_cast<size_t>(end - begin)) != nullptr) {
-            return Malformed(lookup, line, "a NUL byte in \"%.*s\"", begin, end);
+            return Malformed(lookup, line, "a NUL byte in the line%.*s", begin, begin);
         }
         const char *equals = static_cast<const char *>(std::memchr(begin, '=', static_cast<size_t>(end - begin)));
         if (equals == nullptr) return Malformed(lookup, line, "no '=' in \"%.*s\"", begin, end);
@@ -84,6 +86,7 @@ int LookUpPortsText(const char *text, size_t length, int number, PortsLookup *lo
         if (firstLine[port] != 0) {
             lookup->line = line;
             lookup->found = false;
+            lookup->target[0] = '\0';
             (void)std::snprintf(lookup->reason, sizeof lookup->reason, "LPT%d is mapped again (first on line %d)",
                                 port, firstLine[port]);
             return -1;
