@@ -20,8 +20,6 @@
 
 #include "common/printer_devices.h"
 
-extern char **environ;
-
 namespace {
 
 // How long a printer may take to accept the connection, and to close it
@@ -31,7 +29,7 @@ constexpr int kCloseSeconds = 15;
 constexpr const char *kDefaultPrinterPort = "9100";
 
 void ReportPort(const PortStream *port, const char *reason) {
-    std::fprintf(stderr, "%s: %s (%s): %s\n", port->program, port->name, port->target, reason);
+    (void)std::fprintf(stderr, "%s: %s (%s): %s\n", port->program, port->name, port->target, reason);
 }
 
 int RefusePort(const PortStream *port, const char *reason) {
@@ -54,7 +52,7 @@ int LookUpPortsFile(const PortStream *port, int number, PortsLookup *lookup) {
     int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) return 0;
     if (fd < 0) {
-        std::fprintf(stderr, "%s: %s: %s\n", port->program, path, std::strerror(errno));
+        (void)std::fprintf(stderr, "%s: %s: %s\n", port->program, path, std::strerror(errno));
         return -1;
     }
     static char text[kPortsFileLargest + 1];
@@ -63,7 +61,7 @@ int LookUpPortsFile(const PortStream *port, int number, PortsLookup *lookup) {
         ssize_t got = read(fd, text + length, sizeof text - length);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            std::fprintf(stderr, "%s: %s: %s\n", port->program, path, std::strerror(errno));
+            (void)std::fprintf(stderr, "%s: %s: %s\n", port->program, path, std::strerror(errno));
             close(fd);
             return -1;
         }
@@ -72,11 +70,11 @@ int LookUpPortsFile(const PortStream *port, int number, PortsLookup *lookup) {
     }
     close(fd);
     if (length > kPortsFileLargest) {
-        std::fprintf(stderr, "%s: %s: longer than %d bytes\n", port->program, path, kPortsFileLargest);
+        (void)std::fprintf(stderr, "%s: %s: longer than %d bytes\n", port->program, path, kPortsFileLargest);
         return -1;
     }
     if (LookUpPortsText(text, length, number, lookup) != 0) {
-        std::fprintf(stderr, "%s: %s:%d: %s\n", port->program, path, lookup->line, lookup->reason);
+        (void)std::fprintf(stderr, "%s: %s:%d: %s\n", port->program, path, lookup->line, lookup->reason);
         return -1;
     }
     return 0;
@@ -92,7 +90,7 @@ int FindTarget(PortStream *port, int number) {
     const char *value = secure_getenv(variable);
     if (value != nullptr && *value != '\0') {
         if (CopyTarget(port, value)) return 0;
-        std::fprintf(stderr, "%s: %s: longer than %d characters\n", port->program, variable, kPortTargetSize - 1);
+        (void)std::fprintf(stderr, "%s: %s: longer than %d characters\n", port->program, variable, kPortTargetSize - 1);
         return -1;
     }
     PortsLookup lookup;
@@ -100,7 +98,7 @@ int FindTarget(PortStream *port, int number) {
     if (lookup.found) return CopyTarget(port, lookup.target) ? 0 : -1;  // the parser checked the length
     const char *device = PrinterDevicePath(number);
     if (device == nullptr || !CopyTarget(port, device)) {
-        std::fprintf(stderr, "%s: %s: no such port\n", port->program, port->name);
+        (void)std::fprintf(stderr, "%s: %s: no such port\n", port->program, port->name);
         return -1;
     }
     return 0;
@@ -208,11 +206,9 @@ int ConnectTo(const struct addrinfo *address, long deadline) {
         if (error == EINPROGRESS || error == EINTR) {
             int ready = AwaitReady(fd, POLLOUT, deadline);
             socklen_t size = sizeof error;
-            if (ready < 0) {
-                error = errno;
-            } else if (ready == 0) {
+            if (ready == 0) {
                 error = ETIMEDOUT;
-            } else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+            } else if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
                 error = errno;
             }
         }
