@@ -16,7 +16,23 @@ namespace {
 // Small pieces, so that the program's reads come back short.
 constexpr size_t kInputPiece = 4096;
 
-void RunChild(const std::string &program, const std::vector<std::string> &args, const RunOptions &options,
+// The program's environment: the tests' own, less the printer-port
+// variables, plus the run's. Built before the fork, as the arguments are:
+// the tests have threads, and the child only calls what is safe after fork.
+std::vector<std::string> Environment(const RunOptions &options) {
+    std::vector<std::string> entries;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        if (text.rfind("BITLOOM_LPT", 0) == 0) continue;
+        bool replaced = false;
+        for (const auto &[name, value] : options.env) replaced = replaced || text.rfind(name + "=", 0) == 0;
+        if (!replaced) entries.push_back(text);
+    }
+    for (const auto &[name, value] : options.env) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+void RunChild(const std::string &program, char *const *argv, char *const *envp, const RunOptions &options,
               int input, int output, int error) {
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
@@ -33,13 +49,7 @@ void RunChild(const std::string &program, const std::vector<std::string> &args, 
         limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    for (const char *name : {"BITLOOM_LPT1", "BITLOOM_LPT2", "BITLOOM_LPT3"}) unsetenv(name);
-    for (const auto &[name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv, envp);
     _exit(127);
 }
 
@@ -62,9 +72,17 @@ ProgramResult RunProgram(const std::string &program, const std::vector<std::stri
     }
     // A program that stops reading its input must not end the tests.
     signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> environment = Environment(options);
+    std::vector<char *> envp;
+    for (std::string &entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) RunChild(program, args, options, input, outFds[1], errFds[1]);
+    if (pid == 0) RunChild(program, argv.data(), envp.data(), options, input, outFds[1], errFds[1]);
     close(input);
     close(outFds[1]);
     close(errFds[1]);

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Sending ---------------------------------------------------------------
 
 // The fake port: what it received, the one write call (counted from 1)
-// that it answers with an error or by taking only half of the bytes, how
+// that it answers with an error, an interruption by a signal or by taking
+// only half of the bytes, how
 // many bytes it takes per call at most, and how many in all before every
 // further write fails.
 std::string gReceived;
@@ -67,6 +68,7 @@ std::vector<std::string> gWrites;  // what each call carried
 int gWriteCalls = 0;
 int gFailingCall = 0;
 bool gShort = false;
+bool gInterrupted = false;
 size_t gPerWrite = 0;  // 0: no limit
 size_t gCapacity = 0;  // 0: no limit
 
@@ -74,7 +76,7 @@ ssize_t FakeWrite(int, const void *bytes, size_t count) {
     ++gWriteCalls;
     size_t taken = count;
     if (gWriteCalls == gFailingCall && !gShort) {
-        errno = EIO;
+        errno = gInterrupted ? EINTR : EIO;
         return -1;
     }
     if (gWriteCalls == gFailingCall) taken = count / 2;
@@ -93,6 +95,7 @@ struct FakeBehaviour {
     bool shortWrite = false;
     size_t perWrite = 0;
     size_t capacity = 0;
+    bool interrupted = false;  // the failing call is interrupted, not an error
 };
 
 // A port that writes through the fake, with its record emptied.
@@ -102,6 +105,7 @@ PrinterPort FakePort(const FakeBehaviour &behaviour = {}) {
     gWriteCalls = 0;
     gFailingCall = behaviour.failingCall;
     gShort = behaviour.shortWrite;
+    gInterrupted = behaviour.interrupted;
     gPerWrite = behaviour.perWrite;
     gCapacity = behaviour.capacity;
     PrinterPort port;
@@ -166,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 10 bytes of opening text and 5 of the file fit, then every write fails.
         SendCase{"OneBytePerWriteFailsHalfway", {0, false, 1, 15}, -1, "ESC&f7yXESC&fSABCDE", true},
         SendCase{"WriteErrorEndsWithoutClosing", {3, false}, -1, "ESC&f7yXESC&fSABCD", true},
+        SendCase{"InterruptedWriteTriedAgain", {3, false, 0, 0, true}, 0,
+                 "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f1XESC&f10XESC&f4X", true},
         SendCase{"FailedClosingCommandReportedOthersSent", {6, false}, -1,
                  "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f10XESC&f4X", true}),
     [](const testing::TestParamInfo<SendCase> &info) { return std::string(info.param.name); });
