@@ -8,13 +8,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-
 namespace {
 
 // Room for the longest opening text, "ESC&f32767yX" "ESC&fS" "ESC*p+-32768X".
 enum { kTextSize = 64 };
 
-// One command in one write: 0 when every byte was taken, else -1.
+// One command, offered in one write (the rest follows a short one): 0 when
+// every byte was taken, else -1.
 int WriteText(PrinterPort *port, const char *text, int length) {
     if (length <= 0) return -1;
     return WritePort(port, text, static_cast<size_t>(length));
