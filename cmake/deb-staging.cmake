@@ -22,3 +22,11 @@ foreach(licence IN LISTS licences)
   get_filename_component(folder "${licence}" DIRECTORY)
   file(RENAME "${licence}" "${folder}/copyright")
 endforeach()
+
+# The programs read the ports file at the path fixed when they were built,
+# which only the prefix /usr puts at /etc/bitloom/ports.
+if(NOT CPACK_BITLOOM_PORTS_FILE MATCHES "^/etc/"
+   OR NOT EXISTS "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_BITLOOM_PORTS_FILE}")
+  message(FATAL_ERROR "the package would not hold ${CPACK_BITLOOM_PORTS_FILE} where its programs read it; "
+                      "configure the package build with -DCMAKE_INSTALL_PREFIX=/usr")
+endif()

@@ -11,6 +11,10 @@ const char *PrinterDevicePath(int number) {
     }
 }
 
+const char *PortsFilePath() {
+    return BITLOOM_PORTS_FILE;
+}
+
 int OpenPrinterDevice(const char *path) {
     return open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }

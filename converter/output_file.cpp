@@ -1,45 +1,44 @@
 #include "converter/output_file.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/full_write.h"
 #include "common/printer_devices.h"
 
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 
-int WriteAll(int fd, const unsigned char *bytes, size_t count) {
-    while (count > 0) {
-        ssize_t wrote = write(fd, bytes, count);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return -1;
-        bytes += wrote;
-        count -= static_cast<size_t>(wrote);
-    }
-    return 0;
+int WriteAll(OutputFile *out, const unsigned char *bytes, size_t count) {
+    if (out->isPort) return WritePort(&out->port, bytes, count);
+    return WriteFully(out->fd, bytes, count);
 }
 
 int Flush(OutputFile *out) {
     if (out->failed) return -1;
-    if (out->used > 0 && WriteAll(out->fd, out->buffer, out->used) != 0) out->failed = true;
+    if (out->used > 0 && WriteAll(out, out->buffer, out->used) != 0) out->failed = true;
     out->used = 0;
     return out->failed ? -1 : 0;
 }
 
+int TakeBuffer(OutputFile *out) {
+    out->buffer = static_cast<unsigned char *>(std::malloc(kBufferSize));
+    out->used = 0;
+    out->failed = false;
+    out->isPort = false;
+    return out->buffer != nullptr ? 0 : -1;
+}
+
 int Attach(int fd, OutputFile *out) {
     if (fd < 0) return -1;
-    out->buffer = static_cast<unsigned char *>(std::malloc(kBufferSize));
-    if (out->buffer == nullptr) {
+    if (TakeBuffer(out) != 0) {
         close(fd);
         return -1;
     }
     out->fd = fd;
-    out->used = 0;
-    out->failed = false;
     return 0;
 }
 
@@ -56,13 +55,25 @@ int OpenOutputDevice(const char *path, OutputFile *out) {
     return Attach(OpenPrinterDevice(path), out);
 }
 
+int OpenOutputPort(int number, OutputFile *out) {
+    if (TakeBuffer(out) != 0) return -1;
+    if (OpenPort("bitloom", number, &out->port) != 0) {
+        std::free(out->buffer);
+        out->buffer = nullptr;
+        return -1;
+    }
+    out->isPort = true;
+    out->fd = out->port.fd;
+    return 0;
+}
+
 int WriteOutput(OutputFile *out, const void *bytes, size_t count) {
     if (out->failed) return -1;
     const auto *p = static_cast<const unsigned char *>(bytes);
     if (out->used + count > kBufferSize) {
         if (Flush(out) != 0) return -1;
         if (count >= kBufferSize) {
-            if (WriteAll(out->fd, p, count) != 0) out->failed = true;
+            if (WriteAll(out, p, count) != 0) out->failed = true;
             return out->failed ? -1 : 0;
         }
     }
@@ -74,7 +85,7 @@ int WriteOutput(OutputFile *out, const void *bytes, size_t count) {
 int CloseOutput(OutputFile *out) {
     if (out->fd < 0) return -1;
     int status = Flush(out);
-    if (close(out->fd) != 0) status = -1;
+    if (out->isPort ? ClosePort(&out->port) != 0 : close(out->fd) != 0) status = -1;
     std::free(out->buffer);
     out->buffer = nullptr;
     out->fd = -1;

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
-// The converter's output: an ordinary file or a printer device, written
+#include "common/printer_ports.h"
+
+// The converter's output: an ordinary file or a printer port, written
 // through one heap buffer. Every failure is remembered, so a failed flush is
 // never lost: once failed, every later write and the close fail too.
 struct OutputFile {
@@ -11,6 +13,8 @@ struct OutputFile {
     unsigned char *buffer = nullptr;
     size_t used = 0;
     bool failed = false;
+    bool isPort = false;  // the bytes go through port
+    PortStream port;
 };
 
 // Creates a new ordinary file under name, exclusively: fails (-1) when
@@ -20,10 +24,15 @@ int CreateOutputFile(const char *name, OutputFile *out);
 // Opens a printer device for writing: never removed, created or truncated.
 int OpenOutputDevice(const char *path, OutputFile *out);
 
+// Opens the printer port LPT<number>, whatever it is mapped to; on failure
+// standard error says why.
+int OpenOutputPort(int number, OutputFile *out);
+
 // 0 when all count bytes were accepted, -1 once any write has failed.
 int WriteOutput(OutputFile *out, const void *bytes, size_t count);
 
-// Writes what is buffered and closes; 0, or -1 when anything failed.
+// Writes what is buffered and closes; 0, or -1 when anything failed (a
+// port also explains it on standard error).
 int CloseOutput(OutputFile *out);
 
 #endif

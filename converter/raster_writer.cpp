@@ -4,7 +4,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "common/printer_devices.h"
 #include "common/wrap16.h"
 
 namespace {
@@ -89,7 +88,7 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
     writer->stats = RasterStats{};
     int opened;
     if (names.outputDevice != 0) {
-        opened = OpenOutputDevice(PrinterDevicePath(names.outputDevice), &writer->out);
+        opened = OpenOutputPort(names.outputDevice, &writer->out);
     } else {
         unlink(names.output);  // a failure shows in the create
         opened = CreateOutputFile(names.output, &writer->out);

@@ -8,26 +8,16 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "common/printer_devices.h"
-
 namespace {
 
 // Room for the longest opening text, "ESC&f32767yX" "ESC&fS" "ESC*p+-32768X".
 enum { kTextSize = 64 };
 
-ssize_t WriteToPort(PrinterPort *port, const void *bytes, size_t count) {
-    PortWriter writer = port->writer != nullptr ? port->writer : write;
-    for (;;) {
-        ssize_t wrote = writer(port->fd, bytes, count);
-        if (wrote < 0 && errno == EINTR) continue;
-        return wrote;
-    }
-}
-
-// One command in one write: 0 when every byte was taken, else -1.
+// One command, offered in one write (the rest follows a short one): 0 when
+// every byte was taken, else -1.
 int WriteText(PrinterPort *port, const char *text, int length) {
     if (length <= 0) return -1;
-    return WriteToPort(port, text, static_cast<size_t>(length)) == length ? 0 : -1;
+    return WritePort(port, text, static_cast<size_t>(length));
 }
 
 int ComposeOpeningText(const DownloadSettings &s, char text[kTextSize]) {
@@ -53,18 +43,14 @@ ssize_t ReadFile(int fd, unsigned char *bytes, size_t count) {
     }
 }
 
-// Sends the file in buffer-sized writes. A port that takes fewer bytes than
-// offered without reporting an error ends the copy, which still counts as
-// done: the closing commands follow. -1 on a read or write error.
+// Sends the whole file, whatever each read brings: a pipe or a FIFO gives
+// fewer bytes than asked long before its end. -1 on a read or write error.
 int CopyFile(int fd, PrinterPort *port, const TransferBuffer &buffer) {
     for (;;) {
         ssize_t got = ReadFile(fd, buffer.data, buffer.size);
         if (got < 0) return -1;
         if (got == 0) return 0;
-        ssize_t wrote = WriteToPort(port, buffer.data, static_cast<size_t>(got));
-        if (wrote < 0) return -1;
-        if (wrote < got) return 0;
-        if (static_cast<size_t>(got) < buffer.size) return 0;
+        if (WritePort(port, buffer.data, static_cast<size_t>(got)) != 0) return -1;
     }
 }
 
@@ -98,14 +84,11 @@ int OpenInputFile(const char *file) {
 }  // namespace
 
 int OpenPrinter(int printer, PrinterPort *port) {
-    (void)std::snprintf(port->name, sizeof port->name, "LPT%u", static_cast<unsigned>(printer));  // 1 to 3
-    const char *path = PrinterDevicePath(printer);
-    port->fd = path != nullptr ? OpenPrinterDevice(path) : -1;
-    if (port->fd < 0) return -1;
+    if (OpenPort("download", printer, port) != 0) return -1;
     // A serial printer must get every byte as it is: fonts and raster data
     // hold control characters. A parallel port or a file needs nothing.
     struct termios mode;
-    if (isatty(port->fd) == 1 && tcgetattr(port->fd, &mode) == 0) {
+    if (port->kind == kPortPath && isatty(port->fd) == 1 && tcgetattr(port->fd, &mode) == 0) {
         cfmakeraw(&mode);
         tcsetattr(port->fd, TCSANOW, &mode);
     }
@@ -113,10 +96,7 @@ int OpenPrinter(int printer, PrinterPort *port) {
 }
 
 int ClosePrinter(PrinterPort *port) {
-    if (port->fd < 0) return 0;
-    int status = close(port->fd) == 0 ? 0 : -1;
-    port->fd = -1;
-    return status;
+    return ClosePort(port);
 }
 
 int ObtainTransferBuffer(TransferBuffer *buffer, TransferAllocator allocate) {

@@ -2,24 +2,23 @@
 #define DOWNLOAD_PRINTER_PORT_H
 
 #include <cstddef>
-#include <sys/types.h>
 
 #include "download/download_settings.h"
 
-using PortWriter = ssize_t (*)(int fd, const void *bytes, size_t count);
+#include "common/printer_ports.h"
 
-struct PrinterPort {
-    int fd = -1;
-    char name[8] = {};         // "LPT1" to "LPT3", for the messages
-    PortWriter writer = nullptr;  // how bytes reach the port; write(2) when nullptr
-};
+// The printer port: whatever LPT1..LPT3 is mapped to (a device, a network
+// printer or a command; see common/printer_ports.h).
+using PrinterPort = PortStream;
 
-// Opens LPT<printer> for writing (never creating or truncating it) and, when
-// it is a terminal (a serial printer), puts it into raw mode. port->name is
-// set even on failure. 0, or -1 when the port cannot be opened.
+// Opens LPT<printer>, never creating or truncating a device, and, when it
+// is a terminal (a serial printer), puts it into raw mode. port->name is
+// set even on failure. 0, or -1 when the port cannot be opened; standard
+// error then says why.
 int OpenPrinter(int printer, PrinterPort *port);
 
-// Closes the port; 0, or -1 when the system reports a failure.
+// Ends the transfer and closes the port: 0 when the port took every byte,
+// else -1, with the reason on standard error.
 int ClosePrinter(PrinterPort *port);
 
 enum {

@@ -13,6 +13,12 @@ inline ProgramResult RunBitloom(const TempDir &dir, const std::vector<std::strin
     return RunProgram(BITLOOM_PROGRAM, args, RunOptions{dir.path(), fileSizeLimit});
 }
 
+// The same with the environment, input and limits of options.
+inline ProgramResult RunBitloom(const TempDir &dir, const std::vector<std::string> &args, RunOptions options) {
+    options.workDir = dir.path();
+    return RunProgram(BITLOOM_PROGRAM, args, options);
+}
+
 // The lines every successful conversion prints, for exact comparison.
 std::string ConvertedText(const std::string &pcx, const std::string &output, int heightDots,
                           int widthDots, const std::string &afterWriting = "");

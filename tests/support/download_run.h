@@ -14,6 +14,12 @@ inline ProgramResult RunDownload(const TempDir &dir, const std::vector<std::stri
     return RunProgram(DOWNLOAD_PROGRAM, args, RunOptions{dir.path(), fileSizeLimit});
 }
 
+// The same with the environment, input and limits of options.
+inline ProgramResult RunDownload(const TempDir &dir, const std::vector<std::string> &args, RunOptions options) {
+    options.workDir = dir.path();
+    return RunProgram(DOWNLOAD_PROGRAM, args, options);
+}
+
 inline const std::string kDownloadBanner = "DOWNLOAD Version 1.1 - Downloader For HP Soft Fonts And Macros\n";
 
 // The usage text, whose last line has no line break of its own.

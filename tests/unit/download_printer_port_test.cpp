@@ -2,6 +2,7 @@
 // and the port's writes replaced by fakes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,33 +58,56 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Sending ---------------------------------------------------------------
 
-// The fake port: what it received, and the one write call (counted from 1)
-// that it answers with an error or by taking only half of the bytes.
+// The fake port: what it received, the one write call (counted from 1)
+// that it answers with an error, an interruption by a signal or by taking
+// only half of the bytes, how
+// many bytes it takes per call at most, and how many in all before every
+// further write fails.
 std::string gReceived;
 std::vector<std::string> gWrites;  // what each call carried
 int gWriteCalls = 0;
 int gFailingCall = 0;
 bool gShort = false;
+bool gInterrupted = false;
+size_t gPerWrite = 0;  // 0: no limit
+size_t gCapacity = 0;  // 0: no limit
 
 ssize_t FakeWrite(int, const void *bytes, size_t count) {
     ++gWriteCalls;
     size_t taken = count;
-    if (gWriteCalls == gFailingCall) {
-        if (!gShort) return -1;
-        taken = count / 2;
+    if (gWriteCalls == gFailingCall && !gShort) {
+        errno = gInterrupted ? EINTR : EIO;
+        return -1;
+    }
+    if (gWriteCalls == gFailingCall) taken = count / 2;
+    if (gPerWrite != 0 && taken > gPerWrite) taken = gPerWrite;
+    if (gCapacity != 0 && gReceived.size() >= gCapacity) {
+        errno = ENOSPC;
+        return -1;
     }
     gReceived.append(static_cast<const char *>(bytes), taken);
     gWrites.emplace_back(static_cast<const char *>(bytes), count);
     return static_cast<ssize_t>(taken);
 }
 
+struct FakeBehaviour {
+    int failingCall = 0;  // 0: none
+    bool shortWrite = false;
+    size_t perWrite = 0;
+    size_t capacity = 0;
+    bool interrupted = false;  // the failing call is interrupted, not an error
+};
+
 // A port that writes through the fake, with its record emptied.
-PrinterPort FakePort(int failingCall = 0, bool shortWrite = false) {
+PrinterPort FakePort(const FakeBehaviour &behaviour = {}) {
     gReceived.clear();
     gWrites.clear();
     gWriteCalls = 0;
-    gFailingCall = failingCall;
-    gShort = shortWrite;
+    gFailingCall = behaviour.failingCall;
+    gShort = behaviour.shortWrite;
+    gInterrupted = behaviour.interrupted;
+    gPerWrite = behaviour.perWrite;
+    gCapacity = behaviour.capacity;
     PrinterPort port;
     port.writer = FakeWrite;
     return port;
@@ -91,8 +115,7 @@ PrinterPort FakePort(int failingCall = 0, bool shortWrite = false) {
 
 struct SendCase {
     const char *name;
-    int failingCall;  // 0: none
-    bool shortWrite;
+    FakeBehaviour port;
     int result;
     std::string received;  // ESC spelled out
     bool downloadingLine;  // the "Downloading" line was printed
@@ -104,7 +127,8 @@ class SendWithFaultyPort : public testing::TestWithParam<SendCase> {};
 
 // A 10-byte file through a 4-byte buffer: writes 2 to 4 carry "ABCD",
 // "EFGH" and "IJ"; write 1 is the opening text, 5 to 8 the closing commands
-// of a macro with cursor restore and overlay.
+// of a macro with cursor restore and overlay. A write that takes part of
+// the bytes is followed by one with the rest, which shifts the count.
 TEST_P(SendWithFaultyPort, StopsAndReportsAsExpected) {
     const SendCase &c = GetParam();
     TempDir dir;
@@ -116,7 +140,7 @@ TEST_P(SendWithFaultyPort, StopsAndReportsAsExpected) {
     settings.overlay = true;
     settings.permanent = true;
     settings.macroControl = kMacroPermanent;
-    PrinterPort port = FakePort(c.failingCall, c.shortWrite);
+    PrinterPort port = FakePort(c.port);
     std::snprintf(port.name, sizeof port.name, "LPT1");
     unsigned char bytes[4];
     TransferBuffer buffer{bytes, sizeof bytes};
@@ -134,13 +158,22 @@ TEST_P(SendWithFaultyPort, StopsAndReportsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Download, SendWithFaultyPort,
     testing::Values(
-        SendCase{"AllTaken", 0, false, 0, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f1XESC&f10XESC&f4X", true},
-        SendCase{"OpeningRefused", 1, false, -1, "", false},
-        SendCase{"OpeningHalfTaken", 1, true, -1, "ESC&f7y", false},
-        SendCase{"ShortWriteEndsCopyClosingFollows", 3, true, 0, "ESC&f7yXESC&fSABCDEFESC&f1SESC&f1XESC&f10XESC&f4X", true},
-        SendCase{"ShortLastChunk", 4, true, 0, "ESC&f7yXESC&fSABCDEFGHIESC&f1SESC&f1XESC&f10XESC&f4X", true},
-        SendCase{"WriteErrorEndsWithoutClosing", 3, false, -1, "ESC&f7yXESC&fSABCD", true},
-        SendCase{"FailedClosingCommandReportedOthersSent", 6, false, -1, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f10XESC&f4X", true}),
+        SendCase{"AllTaken", {}, 0, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f1XESC&f10XESC&f4X", true},
+        SendCase{"OpeningRefused", {1, false}, -1, "", false},
+        SendCase{"OpeningHalfTakenRestFollows", {1, true}, 0, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f1XESC&f10XESC&f4X",
+                 true},
+        SendCase{"ShortWriteInCopyRestFollows", {3, true}, 0, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f1XESC&f10XESC&f4X",
+                 true},
+        SendCase{"ShortLastChunkRestFollows", {4, true}, 0, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f1XESC&f10XESC&f4X",
+                 true},
+        SendCase{"OneBytePerWrite", {0, false, 1}, 0, "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f1XESC&f10XESC&f4X", true},
+        // 10 bytes of opening text and 5 of the file fit, then every write fails.
+        SendCase{"OneBytePerWriteFailsHalfway", {0, false, 1, 15}, -1, "ESC&f7yXESC&fSABCDE", true},
+        SendCase{"WriteErrorEndsWithoutClosing", {3, false}, -1, "ESC&f7yXESC&fSABCD", true},
+        SendCase{"InterruptedWriteTriedAgain", {3, false, 0, 0, true}, 0,
+                 "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f1XESC&f10XESC&f4X", true},
+        SendCase{"FailedClosingCommandReportedOthersSent", {6, false}, -1,
+                 "ESC&f7yXESC&fSABCDEFGHIJESC&f1SESC&f10XESC&f4X", true}),
     [](const testing::TestParamInfo<SendCase> &info) { return std::string(info.param.name); });
 
 // The printer must see the macro's start, the cursor save and the move as
