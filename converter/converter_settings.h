@@ -13,6 +13,7 @@ enum : ConvertStatus {
     kStatusCannotCreate = -1,
     kStatusNameTooLong = -1,      // a file name does not fit its 80-character buffer
     kStatusCannotOpenPcx = -2,
+    kStatusReadFailed = -3,       // reading the PCX file failed (not its end)
     kStatusNotPcx = -4,
     kStatusNoMemory = -5,
     kStatusSameNames = -6,

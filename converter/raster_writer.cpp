@@ -139,3 +139,9 @@ ConvertStatus FinishRasterOutput(RasterWriter *writer) {
     }
     return status;
 }
+
+void AbandonRasterOutput(RasterWriter *writer, const ConverterNames &names) {
+    if (writer->out.fd < 0) return;
+    CloseOutput(&writer->out);
+    if (names.outputDevice == 0) unlink(names.output);
+}
