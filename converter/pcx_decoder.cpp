@@ -13,6 +13,7 @@ namespace {
 
 constexpr long kPieceSize = 1L << 16;  // the PCX file is read this much at a time
 constexpr unsigned kRunByte = 192;     // from here up (both top bits set) a byte starts a run
+constexpr unsigned kRunOfOne = 193;    // a run byte with the count 1
 
 int16_t Word(const unsigned char *bytes, int offset) {
     return Wrap16(bytes[offset] | (bytes[offset + 1] << 8));
@@ -95,31 +96,48 @@ void CountDecoded(PcxDecoder *d, int count) {
     }
 }
 
-// A stretch of literal bytes (below 192, each one decoded byte) of a 1-bit
-// picture, taken in one pass up to the next run byte or the next place
-// where a literal taken alone would end something: the row's last byte
-// (placed reaching BytesPerLine) or the scanline's (TotalBytes counted).
-// Returns how many were taken, at least 1 (s[0] is a literal).
-long TakeLiterals(PcxDecoder *d, const unsigned char *s, long available, RasterWriter *writer,
-                  ConvertStatus *status) {
+// A stretch of single bytes of a 1-bit picture: literals (below 192) and,
+// while the row takes bytes, runs of one (193 and the value), the usual
+// coding of fine detail. Taken in one pass, with no branch on which of the
+// two comes, up to the next longer run or the next place where a byte taken
+// alone would end something: the row's last byte (placed reaching
+// BytesPerLine) or the scanline's (TotalBytes counted). s[0] is a literal,
+// or a run of one whose value is there too; returns the bytes taken, at
+// least 1.
+long TakeSingles(PcxDecoder *d, const unsigned char *s, long available, RasterWriter *writer,
+                 ConvertStatus *status) {
     const long bytesPerLine = d->header.BytesPerLine;
     // A TotalBytes of 0 or below ends the scanline behind every byte.
     long limit = d->header.TotalBytes - d->consumed;
     if (limit < 1) limit = 1;
-    const bool placing = d->placed < bytesPerLine;
-    if (placing && bytesPerLine - d->placed < limit) limit = bytesPerLine - d->placed;
-    if (available < limit) limit = available;
+    long i = 0;
     long n = 0;
-    if (placing) {
+    if (d->placed < bytesPerLine) {
+        if (bytesPerLine - d->placed < limit) limit = bytesPerLine - d->placed;
         unsigned char *dest = d->line + d->placed;
-        for (; n < limit && s[n] < kRunByte; ++n) dest[n] = static_cast<unsigned char>(~s[n]);
+        // Flags as 0 or 1 in plain arithmetic: which of the two comes is
+        // random in fine detail, and a branch on it would mostly guess wrong.
+        unsigned value = 0;  // s[i] is the value of a run of one
+        while (i < available && n < limit) {
+            const unsigned b = s[i];
+            const unsigned runByte = static_cast<unsigned>(b >= kRunByte) & (value ^ 1u);
+            if ((runByte & static_cast<unsigned>(b != kRunOfOne)) != 0) break;
+            // A run byte is stored too, and overwritten by its value.
+            dest[n] = static_cast<unsigned char>(~b);
+            n += runByte ^ 1u;
+            value = runByte;
+            ++i;
+        }
+        if (value) --i;  // the run's value is in the next piece
         d->placed += n;
         if (d->placed == bytesPerLine) *status = CompleteRow(d, writer);
     } else {
-        while (n < limit && s[n] < kRunByte) ++n;  // a later plane: counted, not placed
+        // A later plane: literals counted, not placed.
+        while (i < available && i < limit && s[i] < kRunByte) ++i;
+        n = i;
     }
     CountDecoded(d, static_cast<int>(n));
-    return n;
+    return i;
 }
 
 // Reads and decodes the picture's data to the end of the file. A run byte
@@ -229,15 +247,16 @@ ConvertStatus DecodePiece(PcxDecoder *d, const unsigned char *bytes, long size, 
     long i = 0;
     while (i < size && status == kStatusOk) {
         const unsigned b = bytes[i];
-        if (b >= kRunByte) {
-            if (i + 1 == size) break;  // its value comes with the next piece
+        if (b >= kRunByte && i + 1 == size) break;  // its value comes with the next piece
+        const bool single = b < kRunByte || (b == kRunOfOne && d->placed < d->header.BytesPerLine);
+        if (single && !d->multiBit) {
+            i += TakeSingles(d, bytes + i, size - i, writer, &status);
+        } else if (b >= kRunByte) {
             status = PlaceRun(d, static_cast<int>(b & 63u), bytes[i + 1], writer);
             i += 2;
-        } else if (d->multiBit) {
+        } else {
             status = PlaceRun(d, 1, b, writer);
             ++i;
-        } else {
-            i += TakeLiterals(d, bytes + i, size - i, writer, &status);
         }
     }
     *used = i;
