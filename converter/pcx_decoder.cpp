@@ -128,7 +128,7 @@ long TakeSingles(PcxDecoder *d, const unsigned char *s, long available, RasterWr
             value = runByte;
             ++i;
         }
-        if (value) --i;  // the run's value is in the next piece
+        if (value != 0) --i;  // the run's value is in the next piece
         d->placed += n;
         if (d->placed == bytesPerLine) *status = CompleteRow(d, writer);
     } else {
