@@ -45,7 +45,6 @@ int Refill(ByteSpan *span) {
     } else if (!Skip(w, span->pos - span->size)) {
         return -1;  // a seek took the position beyond the end of the file
     }
-    w->offset += span->pos - kept;
     span->pos = kept;
     span->size = kept + ReadSome(w, w->buffer + kept, kWindowSize - kept);
     return span->pos < span->size ? 0 : -1;

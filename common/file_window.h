@@ -8,7 +8,6 @@
 // file, forwards, with steps back of at most two bytes.
 struct FileWindow {
     int fd = -1;
-    long offset = 0;       // where data[0] of the span lies in the file
     bool failed = false;   // a read failed; the span then ends there
     unsigned char *buffer = nullptr;
     ByteSpan span{nullptr, 0, 0};

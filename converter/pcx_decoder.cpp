@@ -159,7 +159,6 @@ ConvertStatus DecodeData(const PcxSource &source, PcxDecoder *d, RasterWriter *w
     }
 }
 
-
 }  // namespace
 
 PcxHeader ParsePcxHeader(const unsigned char bytes[kPcxHeaderSize]) {
