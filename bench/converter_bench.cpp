@@ -15,6 +15,7 @@
 #include "converter/pcx_decoder.h"
 #include "converter/raster_writer.h"
 #include "tests/support/pcx_builder.h"
+#include "tests/support/pcx_memory_source.h"
 
 namespace {
 
@@ -38,6 +39,16 @@ int64_t PictureBytes(const std::vector<std::string> &rows) {
     return widest * static_cast<int64_t>(rows.size());
 }
 
+// Dots at random, few of them in runs: the picture's bytes as they come.
+BitMatrix Noise(int width, int height) {
+    std::mt19937 rng(4);
+    BitMatrix m(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) m.set(x, y, (rng() & 1) != 0);
+    }
+    return m;
+}
+
 // One very wide row, and many rows of one byte: the extremes of the row
 // index that a pass can be given. Every byte holds dots, so no row is blank.
 std::vector<std::string> WideRow() {
@@ -59,10 +70,10 @@ int OpenNull(OutputFile *out) {
 }
 
 // Run-length decoding with row completion: the whole first conversion from
-// an open stream to a new file, as a run makes it (the progress lines go to
-// /dev/null while it is timed).
-void BM_ConvertStream(benchmark::State &state) {
-    std::string pcx = MakePcx(LetterPage());
+// PCX bytes in memory to a new file, as a run makes it (the progress lines go
+// to /dev/null while it is timed).
+void BM_ConvertSource(benchmark::State &state, const BitMatrix &picture) {
+    std::string pcx = MakePcx(picture);
     char folder[] = "/tmp/bitloom-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         state.SkipWithError("cannot make a folder");
@@ -78,10 +89,9 @@ void BM_ConvertStream(benchmark::State &state) {
     dup2(devNull, 1);
     ConvertStatus status = kStatusOk;
     for (auto _ : state) {
-        FILE *in = fmemopen(pcx.data(), pcx.size(), "rb");
+        MemoryReader reader{&pcx};
         RasterStats stats;
-        status = ConvertStream(in, settings, names, &stats);
-        std::fclose(in);
+        status = ConvertSource(MemorySource(&reader), settings, names, &stats);
         if (status != kStatusOk) break;
     }
     std::fflush(stdout);
@@ -91,9 +101,10 @@ void BM_ConvertStream(benchmark::State &state) {
     unlink(names.output);
     rmdir(folder);
     if (status != kStatusOk) state.SkipWithError("the conversion failed");
-    state.SetBytesProcessed(state.iterations() * PictureBytes(LetterRows()));
+    state.SetBytesProcessed(state.iterations() * PictureBytes(PrinterRows(picture)));
 }
-BENCHMARK(BM_ConvertStream)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertSource, letter_page, LetterPage())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertSource, noise_4000x4000, Noise(4000, 4000))->Unit(benchmark::kMillisecond);
 
 // Complete rows to the file: trimming, blank rows held back, command texts.
 void BM_EmitRow(benchmark::State &state) {

@@ -51,7 +51,9 @@ int MapFile(const char *path, MappedFile *file) {
     struct stat info;
     int status = -1;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        void *map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        // Populated at once: faulting the pages in one at a time costs
+        // about twice as much.
+        void *map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (map != MAP_FAILED) {
             file->data = static_cast<unsigned char *>(map);
             file->size = static_cast<long>(info.st_size);

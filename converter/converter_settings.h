@@ -14,6 +14,7 @@ enum : ConvertStatus {
     kStatusCannotCreate = -1,
     kStatusNameTooLong = -1,      // a file name does not fit its buffer
     kStatusCannotOpenPcx = -2,
+    kStatusReadFailed = -3,       // reading the PCX file failed (not its end)
     kStatusNotPcx = -4,
     kStatusNoMemory = -5,
     kStatusSameNames = -6,

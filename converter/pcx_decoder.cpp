@@ -1,11 +1,19 @@
 #include "converter/pcx_decoder.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "common/wrap16.h"
 
 namespace {
+
+constexpr long kPieceSize = 1L << 16;  // the PCX file is read this much at a time
+constexpr unsigned kRunByte = 192;     // from here up (both top bits set) a byte starts a run
+constexpr unsigned kRunOfOne = 193;    // a run byte with the count 1
 
 int16_t Word(const unsigned char *bytes, int offset) {
     return Wrap16(bytes[offset] | (bytes[offset + 1] << 8));
@@ -52,6 +60,102 @@ void PlaceMultiBit(PcxDecoder *d, int count, unsigned value) {
             d->heldNibble = nibble << 4;
             d->halfBytePending = true;
         }
+    }
+}
+
+void ReportReadFailure(const ConverterNames &names) {
+    std::printf("Error Reading PCX File (%s)\n", names.pcx);
+}
+
+// Reads until size bytes have arrived or the file ends; *got tells how many
+// came. 0, or -1 when reading failed.
+int ReadFully(const PcxSource &source, unsigned char *bytes, long size, long *got) {
+    *got = 0;
+    while (*got < size) {
+        long n = source.read(source.context, bytes + *got, size - *got);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        *got += n;
+    }
+    return 0;
+}
+
+ConvertStatus CompleteRow(PcxDecoder *d, RasterWriter *writer) {
+    ClearSurplusBits(d->line, d->header.BytesPerLine, d->header.XSize);
+    return EmitRow(writer, d->line, d->header.BytesPerLine);
+}
+
+// Counts decoded bytes against the scanline, all planes together; once
+// TotalBytes are counted the next scanline starts. The count wraps in 16
+// bits like every count of the format.
+void CountDecoded(PcxDecoder *d, int count) {
+    d->consumed = Wrap16(d->consumed + count);
+    if (d->consumed >= d->header.TotalBytes) {
+        d->placed = 0;
+        d->consumed = 0;
+    }
+}
+
+// A stretch of single bytes of a 1-bit picture: literals (below 192) and,
+// while the row takes bytes, runs of one (193 and the value), the usual
+// coding of fine detail. Taken in one pass, with no branch on which of the
+// two comes, up to the next longer run or the next place where a byte taken
+// alone would end something: the row's last byte (placed reaching
+// BytesPerLine) or the scanline's (TotalBytes counted). s[0] is a literal,
+// or a run of one whose value is there too; returns the bytes taken, at
+// least 1.
+long TakeSingles(PcxDecoder *d, const unsigned char *s, long available, RasterWriter *writer,
+                 ConvertStatus *status) {
+    const long bytesPerLine = d->header.BytesPerLine;
+    // A TotalBytes of 0 or below ends the scanline behind every byte.
+    long limit = d->header.TotalBytes - d->consumed;
+    if (limit < 1) limit = 1;
+    long i = 0;
+    long n = 0;
+    if (d->placed < bytesPerLine) {
+        if (bytesPerLine - d->placed < limit) limit = bytesPerLine - d->placed;
+        unsigned char *dest = d->line + d->placed;
+        // Flags as 0 or 1 in plain arithmetic: which of the two comes is
+        // random in fine detail, and a branch on it would mostly guess wrong.
+        unsigned value = 0;  // s[i] is the value of a run of one
+        while (i < available && n < limit) {
+            const unsigned b = s[i];
+            const unsigned runByte = static_cast<unsigned>(b >= kRunByte) & (value ^ 1u);
+            if ((runByte & static_cast<unsigned>(b != kRunOfOne)) != 0) break;
+            // A run byte is stored too, and overwritten by its value.
+            dest[n] = static_cast<unsigned char>(~b);
+            n += runByte ^ 1u;
+            value = runByte;
+            ++i;
+        }
+        if (value != 0) --i;  // the run's value is in the next piece
+        d->placed += n;
+        if (d->placed == bytesPerLine) *status = CompleteRow(d, writer);
+    } else {
+        // A later plane: literals counted, not placed.
+        while (i < available && i < limit && s[i] < kRunByte) ++i;
+        n = i;
+    }
+    CountDecoded(d, static_cast<int>(n));
+    return i;
+}
+
+// Reads and decodes the picture's data to the end of the file. A run byte
+// whose value is in the next piece waits at the start of the buffer; at the
+// end of the file it is dropped, like a scanline left incomplete.
+ConvertStatus DecodeData(const PcxSource &source, PcxDecoder *d, RasterWriter *writer) {
+    static unsigned char piece[kPieceSize];
+    long kept = 0;
+    for (;;) {
+        long got = source.read(source.context, piece + kept, kPieceSize - kept);
+        if (got < 0) return kStatusReadFailed;
+        if (got == 0) return kStatusOk;
+        const long size = kept + got;
+        long used = 0;
+        ConvertStatus status = DecodePiece(d, piece, size, &used, writer);
+        if (status != kStatusOk) return status;
+        kept = size - used;
+        if (kept > 0) piece[0] = piece[used];
     }
 }
 
@@ -130,28 +234,58 @@ ConvertStatus PlaceRun(PcxDecoder *d, int count, unsigned value, RasterWriter *w
             std::memset(d->line + d->placed, static_cast<unsigned char>(~value), static_cast<size_t>(n));
             d->placed += count;
         }
-        if (d->placed == bytesPerLine) {
-            ClearSurplusBits(d->line, bytesPerLine, d->header.XSize);
-            status = EmitRow(writer, d->line, bytesPerLine);
-        }
+        if (d->placed == bytesPerLine) status = CompleteRow(d, writer);
     }
-    d->consumed = Wrap16(d->consumed + count);
-    if (d->consumed >= d->header.TotalBytes) {
-        d->placed = 0;
-        d->consumed = 0;
-    }
+    CountDecoded(d, count);
     return status;
 }
 
-ConvertStatus ConvertStream(FILE *pcx, const ConverterSettings &settings,
+ConvertStatus DecodePiece(PcxDecoder *d, const unsigned char *bytes, long size, long *used,
+                          RasterWriter *writer) {
+    ConvertStatus status = kStatusOk;
+    long i = 0;
+    while (i < size && status == kStatusOk) {
+        const unsigned b = bytes[i];
+        if (b >= kRunByte && i + 1 == size) break;  // its value comes with the next piece
+        const bool single = b < kRunByte || (b == kRunOfOne && d->placed < d->header.BytesPerLine);
+        if (single && !d->multiBit) {
+            i += TakeSingles(d, bytes + i, size - i, writer, &status);
+        } else if (b >= kRunByte) {
+            status = PlaceRun(d, static_cast<int>(b & 63u), bytes[i + 1], writer);
+            i += 2;
+        } else {
+            status = PlaceRun(d, 1, b, writer);
+            ++i;
+        }
+    }
+    *used = i;
+    return status;
+}
+
+long ReadDescriptor(void *context, unsigned char *bytes, long size) {
+    const int fd = *static_cast<const int *>(context);
+    for (;;) {
+        ssize_t got = read(fd, bytes, static_cast<size_t>(size));
+        if (got >= 0) return static_cast<long>(got);
+        if (errno != EINTR) return -1;
+    }
+}
+
+ConvertStatus ConvertSource(const PcxSource &source, const ConverterSettings &settings,
                             const ConverterNames &names, RasterStats *stats) {
+    *stats = RasterStats{};
     unsigned char bytes[kPcxHeaderSize] = {};
-    size_t got = std::fread(bytes, 1, kPcxHeaderSize, pcx);
+    long got = 0;
+    const bool headerRead = ReadFully(source, bytes, kPcxHeaderSize, &got) == 0;
     PcxHeader header = ParsePcxHeader(bytes);
     if (got == kPcxHeaderSize && settings.dump) PrintHeader(header);
     if (header.manufacturer != 10 && !settings.force) {
         std::printf("Not A Valid PCX File\n");
         return kStatusNotPcx;
+    }
+    if (!headerRead) {
+        ReportReadFailure(names);
+        return kStatusReadFailed;
     }
 
     PcxDecoder decoder{};
@@ -167,21 +301,12 @@ ConvertStatus ConvertStream(FILE *pcx, const ConverterSettings &settings,
 
     RasterWriter writer;
     ConvertStatus status = OpenRasterOutput(&writer, settings, names);
-    while (status == kStatusOk) {
-        int b = getc_unlocked(pcx);
-        if (b == EOF) break;
-        int count = 1;
-        unsigned value = static_cast<unsigned>(b);
-        if (b >= 192) {
-            count = b & 63;
-            int v = getc_unlocked(pcx);
-            if (v == EOF) break;
-            value = static_cast<unsigned>(v);
-        }
-        status = PlaceRun(&decoder, count, value, &writer);
-    }
+    if (status == kStatusOk) status = DecodeData(source, &decoder, &writer);
     if (status == kStatusOk) {
         status = FinishRasterOutput(&writer);
+    } else if (status == kStatusReadFailed) {
+        ReportReadFailure(names);
+        AbandonRasterOutput(&writer, names);  // no cut-off picture is left behind
     } else if (writer.out.fd >= 0) {
         CloseOutput(&writer.out);  // the partly written output stays on disk
     }
@@ -193,15 +318,12 @@ ConvertStatus ConvertStream(FILE *pcx, const ConverterSettings &settings,
 ConvertStatus Convert(const ConverterSettings &settings, const ConverterNames &names,
                       RasterStats *stats) {
     *stats = RasterStats{};
-    FILE *pcx = std::fopen(names.pcx, "rb");
-    if (pcx == nullptr) {
+    int fd = open(names.pcx, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         std::printf("Unable To Open PCX File (%s)\n", names.pcx);
         return kStatusCannotOpenPcx;
     }
-    static char buffer[1 << 16];
-    // Without the large buffer the reads are only slower.
-    (void)setvbuf(pcx, buffer, _IOFBF, sizeof buffer);
-    ConvertStatus status = ConvertStream(pcx, settings, names, stats);
-    (void)std::fclose(pcx);  // read only: closing it cannot lose anything
+    ConvertStatus status = ConvertSource(PcxSource{ReadDescriptor, &fd}, settings, names, stats);
+    (void)close(fd);  // read only: closing it cannot lose anything
     return status;
 }

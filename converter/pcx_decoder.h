@@ -2,7 +2,6 @@
 #define CONVERTER_PCX_DECODER_H
 
 #include <cstdint>
-#include <cstdio>
 
 #include "converter/converter_settings.h"
 #include "converter/raster_writer.h"
@@ -28,6 +27,18 @@ enum { kPcxHeaderSize = 128 };
 // Decodes the header fields from 128 bytes (missing bytes read as 0).
 PcxHeader ParsePcxHeader(const unsigned char bytes[kPcxHeaderSize]);
 
+// Where the PCX bytes come from: read fills up to size bytes and returns
+// how many it gave, 0 at the end of the file and -1 when reading failed.
+using PcxReadFunction = long (*)(void *context, unsigned char *bytes, long size);
+
+struct PcxSource {
+    PcxReadFunction read;
+    void *context;
+};
+
+// Reads the open descriptor that context points to (an int).
+long ReadDescriptor(void *context, unsigned char *bytes, long size);
+
 // The scanline decoder: run-length decoding into one line buffer, a row
 // handed to the raster writer whenever a scanline's first plane is complete.
 struct PcxDecoder {
@@ -49,6 +60,13 @@ void ReleasePcxDecoder(PcxDecoder *decoder);
 // the scanline's row completes. Returns the writer's status.
 ConvertStatus PlaceRun(PcxDecoder *decoder, int count, unsigned value, RasterWriter *writer);
 
+// Decodes the encoded bytes[0, size) of the picture's data: literal bytes
+// and runs, rows emitted as they complete. A run byte in the last place,
+// whose value has not been read yet, is left over; *used tells how many
+// bytes were decoded. Returns the writer's status.
+ConvertStatus DecodePiece(PcxDecoder *decoder, const unsigned char *bytes, long size, long *used,
+                          RasterWriter *writer);
+
 // Clears the bits of a complete row that lie beyond the picture's width.
 void ClearSurplusBits(unsigned char *row, int16_t bytesPerLine, int16_t xSize);
 
@@ -58,8 +76,8 @@ void ClearSurplusBits(unsigned char *row, int16_t bytesPerLine, int16_t xSize);
 ConvertStatus Convert(const ConverterSettings &settings, const ConverterNames &names,
                       RasterStats *stats);
 
-// The same, on an open stream (the PCX name only labels the messages).
-ConvertStatus ConvertStream(FILE *pcx, const ConverterSettings &settings,
+// The same, on bytes from source (the PCX name only labels the messages).
+ConvertStatus ConvertSource(const PcxSource &source, const ConverterSettings &settings,
                             const ConverterNames &names, RasterStats *stats);
 
 #endif

@@ -77,6 +77,14 @@ int WriteEndCommand(OutputFile *out) {
 }
 
 int TrimmedLength(const unsigned char *row, int length) {
+    // Eight bytes at a time while they are all zero: most rows of a page end
+    // in white, and many are white all over.
+    while (length >= 8) {
+        uint64_t word;
+        std::memcpy(&word, row + length - 8, sizeof word);
+        if (word != 0) break;
+        length -= 8;
+    }
     while (length > 0 && row[length - 1] == 0) --length;
     return length;
 }
@@ -137,4 +145,10 @@ ConvertStatus FinishRasterOutput(RasterWriter *writer) {
         status = kStatusWriteFailed;
     }
     return status;
+}
+
+void AbandonRasterOutput(RasterWriter *writer, const ConverterNames &names) {
+    if (writer->out.fd < 0) return;
+    CloseOutput(&writer->out);
+    if (names.outputDevice == 0) unlink(names.output);
 }

@@ -56,6 +56,10 @@ ConvertStatus EmitRow(RasterWriter *writer, const unsigned char *row, int length
 // Writes the end command and closes the output.
 ConvertStatus FinishRasterOutput(RasterWriter *writer);
 
+// Closes an output that will not be finished and removes the file, so that
+// no cut-off raster file is left behind; a printer device is only closed.
+void AbandonRasterOutput(RasterWriter *writer, const ConverterNames &names);
+
 // 1 + the index of the last non-zero byte (0 when all are zero).
 int TrimmedLength(const unsigned char *row, int length);
 

@@ -38,6 +38,14 @@ constexpr long kBandBytes = 1L << 15;
 constexpr long kMinBandColumns = 4;
 constexpr long kMaxBandColumns = 512;
 
+// A band reads a few bytes of every source row. A picture larger than the
+// cache is fetched from memory again for each band, a cache line of every
+// row at a time, so there a band covers a cache line's 64 byte columns, as
+// far as a band buffer of 1 MiB allows.
+constexpr long kCachedPictureBytes = 1L << 21;
+constexpr long kLineColumns = 64;
+constexpr long kMaxBandBufferBytes = 1L << 20;
+
 }  // namespace
 
 // The turned picture is built one band of output rows at a time, 8 x 8 dots
@@ -53,6 +61,11 @@ ConvertStatus RotationBody(const ByteSpan &file, const RowIndex &index, PassWrit
     const long cols = (rows + 7) / 8;
     long bandColumns = kBandBytes / (8 * cols);
     if (bandColumns < kMinBandColumns) bandColumns = kMinBandColumns;
+    if (width * rows > kCachedPictureBytes && bandColumns < kLineColumns) {
+        bandColumns = kMaxBandBufferBytes / (8 * cols);
+        if (bandColumns > kLineColumns) bandColumns = kLineColumns;
+        if (bandColumns < kMinBandColumns) bandColumns = kMinBandColumns;
+    }
     if (bandColumns > kMaxBandColumns) bandColumns = kMaxBandColumns;
     if (bandColumns > width) bandColumns = width;
     auto *band = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(8 * bandColumns * cols)));

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/decimal_field.h"
-#include "common/mapped_file.h"
+#include "common/file_window.h"
 #include "common/wrap16.h"
 
 namespace {
@@ -21,14 +21,17 @@ struct Scan {
 
 // Moves behind the next ESC; false when there is none.
 bool SkipPastEscape(ByteSpan *in) {
-    if (in->pos >= in->size) return false;
-    const void *found = std::memchr(in->data + in->pos, kEsc, static_cast<size_t>(in->size - in->pos));
-    if (found == nullptr) {
-        in->pos = in->size;
-        return false;
+    for (;;) {
+        if (in->pos < in->size) {
+            const void *found = std::memchr(in->data + in->pos, kEsc, static_cast<size_t>(in->size - in->pos));
+            if (found != nullptr) {
+                in->pos = static_cast<const unsigned char *>(found) - in->data + 1;
+                return true;
+            }
+            in->pos = in->size;
+        }
+        if (in->refill == nullptr || in->refill(in) != 0) return false;
     }
-    in->pos = static_cast<const unsigned char *>(found) - in->data + 1;
-    return true;
 }
 
 // The end of a command behind its group letter: a command letter (A to Z)
@@ -145,10 +148,14 @@ LandscapeFigures MeasureLandscape(const ByteSpan &in, bool details) {
 }
 
 int LandscapeScan(const char *file, DownloadSettings *settings) {
-    MappedFile mapped;
-    if (MapFile(file, &mapped) != 0) return -1;
-    LandscapeFigures figures = MeasureLandscape(SpanOf(mapped), settings->details);
-    UnmapFile(&mapped);
+    // Read through a window, not held whole: the scan costs a pass over the
+    // file in the cache, and its memory does not grow with the macro.
+    FileWindow window;
+    if (OpenFileWindow(file, &window) != 0) return -1;
+    LandscapeFigures figures = MeasureLandscape(window.span, settings->details);
+    const bool failed = window.failed;
+    CloseFileWindow(&window);
+    if (failed) return -1;
     settings->leftMargin = figures.leftMargin;
     settings->landscapeAdjustment = figures.adjustment;
     return 0;

@@ -13,7 +13,9 @@
 #include "common/wrap16.h"
 #include "converter/pcx_decoder.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/pcx_memory_source.h"
 #include "tests/support/raster_reader.h"
+#include "tests/support/reference_decoder.h"
 
 namespace {
 
@@ -73,11 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     snprintf(names.output, sizeof names.output, "%s", output.c_str());
     unlink(names.output);
 
-    FILE *in = pcx.empty() ? std::fopen("/dev/null", "rb") : fmemopen(pcx.data(), pcx.size(), "rb");
-    FUZZ_CHECK(in != nullptr);
+    // Bits 5 to 7: pieces of one byte up to more than the whole file.
+    static const long kPieces[] = {1L << 20, 1, 2, 3, 7, 64, 127, 4096};
+    const std::string bytes(pcx.begin(), pcx.end());
+    MemoryReader reader{&bytes, kPieces[data[1] >> 5]};
     RasterStats stats;
-    ConvertStatus status = ConvertStream(in, settings, names, &stats);
-    std::fclose(in);
+    ConvertStatus status = ConvertSource(MemorySource(&reader), settings, names, &stats);
     std::fflush(stdout);
 
     if (header.manufacturer != 10 && !settings.force) {
@@ -126,5 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     FUZZ_CHECK(stats.rows == Wrap16(static_cast<long>(raster.rows.size())));
     FUZZ_CHECK(stats.widest == widest);
+
+    const std::string reference = ScratchDir() + "/SLOW.PCL";
+    ConverterNames slowNames = names;
+    snprintf(slowNames.output, sizeof slowNames.output, "%s", reference.c_str());
+    unlink(slowNames.output);
+    RasterStats slowStats;
+    FUZZ_CHECK(SlowConvert(bytes, settings, slowNames, &slowStats) == kStatusOk);
+    FUZZ_CHECK(ReadWholeFile(reference) == ReadWholeFile(output));
+    FUZZ_CHECK(slowStats.rows == stats.rows && slowStats.widest == stats.widest);
     return 0;
 }

@@ -226,6 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"PcxIsAFolder", kBitloom,
                   [](const TempDir &dir) { std::filesystem::create_directory(dir / "IN.PCX"); }, {"IN"}, nullptr,
                   252, "BITLOOM Version 1.62a\nNot A Valid PCX File\nNot Completed.\n", {}},
+        // Forced past the header test, the failed read is reported as such,
+        // before any output is made.
+        FaultCase{"PcxIsAFolderForced", kBitloom,
+                  [](const TempDir &dir) { std::filesystem::create_directory(dir / "IN.PCX"); }, {"/F", "IN"},
+                  nullptr, 253, "BITLOOM Version 1.62a\nError Reading PCX File (IN.PCX)\nNot Completed.\n", {}},
         FaultCase{"PcxWithoutReadPermission", kBitloom,
                   [](const TempDir &dir) {
                       PutPcx(dir, Dot());

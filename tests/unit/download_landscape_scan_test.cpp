@@ -160,6 +160,34 @@ TEST(LandscapeScan, EndsOnHugeFileOfTinyRows) {
     EXPECT_EQ(r.printed, "Resolution 300\nRows 16960\n");
 }
 
+// The file is read through a window of 64 KiB: every command, count field
+// and step over row data that straddles the window's edge must give what
+// the scan of the file held whole gives.
+TEST(LandscapeScan, WindowEdgesChangeNothing) {
+    const std::vector<std::string> bodies = {
+        Esc("ESC*t150RESC*r1A") + DataRows(40) + kEnd,
+        Esc("ESC*t100RESC*b2MESC*r1AESC*b2M") + DataRows(5) + kEnd,
+        Esc("ESC*t300RESC*r0AESC*b2MESC*b1W") + "\x80" + Esc("ESC*b0W") + kEnd,
+        Esc("ESC*t75RESC*r1AESC*b12345W") + std::string(12345, '\x7f') + Esc("ESC*bWESC*b32767W") +
+            std::string(32767, '\x01') + Esc("ESC*b1W") + "\x80" + kEnd,
+    };
+    for (const std::string &body : bodies) {
+        for (long pad = 65536 - 24; pad <= 65536 + 2; ++pad) {
+            const std::string bytes = std::string(static_cast<size_t>(pad), 'x') + body;
+            const ByteSpan whole{reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<long>(bytes.size()), 0};
+            testing::internal::CaptureStdout();
+            const LandscapeFigures expected = MeasureLandscape(whole, true);
+            const std::string expectedText = testing::internal::GetCapturedStdout();
+            ScanResult r = ScanBytes(bytes);
+            SCOPED_TRACE("pad " + std::to_string(pad) + ", " + expectedText);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.adjustment, expected.adjustment);
+            EXPECT_EQ(r.leftMargin, expected.leftMargin);
+            EXPECT_EQ(r.printed, expectedText);
+        }
+    }
+}
+
 // The converter's own output: 200 scanlines, blank ones among them, and
 // every form of blank row and prologue it writes.
 struct ConverterCase {

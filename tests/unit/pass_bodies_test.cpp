@@ -121,16 +121,17 @@ TEST(PassBodies, FastBodiesMatchSlowTranscriptions) {
 }
 
 // Pictures wider than the rotation's band, or tall enough that a band
-// covers few byte columns, or so tall that it covers the fewest it may, so
-// that it builds them in several bands; rows of every length and the blank
-// forms among them.
+// covers few byte columns, or so tall that it covers the fewest it may, or
+// larger than the cache, where a band covers 64 byte columns, so that it
+// builds them in several bands; rows of every length and the blank forms
+// among them.
 TEST(PassBodies, RotationInBandsMatchesSlowTranscription) {
     std::mt19937 rng(5);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const struct { int rows, moreRows, width, moreWidth; } shapes[] = {
-        {1, 20, 513, 1500}, {150, 300, 60, 250}, {8200, 1000, 5, 20}};
-    for (int i = 0; i < 15; ++i) {
-        const auto &shape = shapes[i % 3];
+        {1, 20, 513, 1500}, {150, 300, 60, 250}, {8200, 1000, 5, 20}, {2400, 200, 1000, 100}};
+    for (int i = 0; i < 14; ++i) {
+        const auto &shape = shapes[i % 4];
         int rows = shape.rows + pick(shape.moreRows);
         int width = shape.width + pick(shape.moreWidth);
         std::string s = Esc("ESC*t300RESC*r1A");
