@@ -10,6 +10,10 @@
 
 namespace {
 
+// Column widths and line heights beyond any page; the limit keeps the
+// products of positions with them far from overflowing.
+constexpr int64_t kMotionLimit = 10 * kUnitsPerInch;
+
 // Things a stream may hold that are not drawn: each is said once.
 enum Notice {
     kNoticeText,
@@ -292,7 +296,7 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
             if (value > 0 && value <= 48) env.vmi = kUnitsPerInch / value;
             return;
         case 'C':
-            if (item.value >= 0) env.vmi = item.value * (kUnitsPerInch / 48) / kPclValueScale;
+            if (item.value >= 0) env.vmi = std::min(item.value * (kUnitsPerInch / 48) / kPclValueScale, kMotionLimit);
             return;
         case 'O':
             if (value != 0)
@@ -301,7 +305,8 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
         default: return;
         }
     case 'k':
-        if (item.terminator == 'H' && item.value >= 0) env.hmi = item.value * (kUnitsPerInch / 120) / kPclValueScale;
+        if (item.terminator == 'H' && item.value >= 0)
+            env.hmi = std::min(item.value * (kUnitsPerInch / 120) / kPclValueScale, kMotionLimit);
         return;
     case 'u':
         if (item.terminator == 'D' && value >= 96 && value <= 7200 && kUnitsPerInch % value == 0)
@@ -396,7 +401,12 @@ RenderStatus RenderPcl(const unsigned char *bytes, long size, const PreviewSetti
     if (!FitCanvas(&in)) return kRenderFailed;
     PclItem item;
     while (!in.failed) {
-        if (in.afterUel && !SkipPjlLine(&in.scanner)) in.afterUel = false;
+        if (in.afterUel) {
+            // PJL lines between a universal exit and the PCL job are not text.
+            while (SkipPjlLine(&in.scanner)) {
+            }
+            in.afterUel = false;
+        }
         NextItem(&in.scanner, &item);
         if (item.kind == kPclEnd) break;
         switch (item.kind) {

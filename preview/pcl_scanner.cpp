@@ -53,7 +53,9 @@ void ReadValue(PclScanner *s, PclItem *item) {
 }
 
 bool CarriesData(const PclItem &item) {
-    return item.terminator == 'W' || (item.parameterized == '&' && item.group == 'p' && item.terminator == 'X');
+    if (item.terminator == 'W') return true;
+    if (item.parameterized == '&' && item.group == 'p' && item.terminator == 'X') return true;  // transparent data
+    return item.parameterized == '*' && item.group == 'b' && item.terminator == 'V';      // a plane of a row
 }
 
 // The value field and terminator of one command of a (possibly combined)

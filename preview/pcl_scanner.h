@@ -11,8 +11,8 @@
 //                        '@'..'^'. A lower-case terminator ('`'..'~')
 //                        instead ends one command and starts the next of
 //                        the same p and g: ESC*b2m10W is ESC*b2M ESC*b10W.
-// A command ending in W (or w), and ESC&p#X, carries # bytes of data right
-// after its terminator; those bytes are handed over, never read as commands.
+// A command ending in W (or w), ESC&p#X and ESC*b#V carry # bytes of data right
+// after the terminator; those bytes are handed over, never read as commands.
 // Everything outside escape sequences is a byte of text or a control code.
 
 enum PclItemKind {
