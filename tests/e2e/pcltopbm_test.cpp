@@ -224,6 +224,7 @@ struct DownloadCase {
     const char *name;
     std::vector<std::string> options;
     int shift;  // dots the macro moves right before its raster
+    std::string err = "";
 };
 
 void PrintTo(const DownloadCase &c, std::ostream *os) { *os << c.name; }
@@ -244,7 +245,7 @@ TEST_P(PcltopbmDownload, PreviewsTheMacroThePortReceived) {
     const PcltopbmResult alone = RunPcltopbm(dir, {"LOGO.PCL"});
     const PcltopbmResult sent = RunPcltopbm(dir, {"sent.pcl"});
     ASSERT_EQ(sent.exitStatus, 0) << sent.err;
-    EXPECT_EQ(sent.err, "");
+    EXPECT_EQ(sent.err, c.err);
     EXPECT_EQ(sent.out, alone.out);
 
     // On the page, the macro lands shift dots right of where the file alone does.
@@ -264,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Pcltopbm, PcltopbmDownload,
                          testing::Values(DownloadCase{"Plain", {"/M20"}, 0},
                                          DownloadCase{"CursorRestored", {"/M20", "/C", "/T"}, 0},
                                          DownloadCase{"Landscape", {"/M21", "/L", "/C"}, 32},
-                                         DownloadCase{"Overlay", {"/M22", "/O"}, 0}),
+                                         DownloadCase{"Overlay", {"/M22", "/O"}, 0,
+                                                      "pcltopbm: byte offset 131: macro calls and overlays are not "
+                                                      "run; a macro is drawn where it is defined\n"}),
                          [](const testing::TestParamInfo<DownloadCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
