@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """bitloom against PCX files that other programs write and read.
 
-Usage: /usr/bin/python3 pcx_interop.py BITLOOM
+Usage: /usr/bin/python3 pcx_interop.py BITLOOM [PCLTOPBM]
 
 Our own fixtures come from our own PCX builder, so a misreading of the format
 shared by builder and converter would pass unnoticed. Here the pictures are
@@ -45,6 +45,15 @@ itself checked against pcxtoppm and Pillow.
 Each 1-bit picture is also turned (/L1 to /L3, checked against netpbm's
 pamflip -ccw of the expected picture padded to its widest row), inverted (/N,
 against pnminvert) and enlarged (/X2 to /X4: only the resolution changes).
+
+Given PCLTOPBM, the pictures written by ppmtopcx and the bundled logo are
+also converted with each option set (/X1 to /X4, /L1 to /L3, /N, /Z, /Z1,
+/M) and rendered by pcltopbm, at the raster's own resolution and at 300 dpi;
+each rendering must be the expected picture above (pcxtoppm's, turned by
+pamflip and inverted by pnminvert where asked) cut to its bounding box, and
+at 300 dpi enlarged by the scale, all as far as a letter page shows it (a
+printer clips raster graphics at the logical page, 8 inches wide, and at the
+bottom edge). The letter-sized picture itself is left out.
 """
 
 import io
@@ -548,6 +557,75 @@ def check_conversions(bitloom, folder, case, h, plain, option_sets, fail):
                        "differs from the plain output beyond the resolution")
 
 
+PREVIEW_SETS = [[], ["/X1"], ["/X2"], ["/X3"], ["/X4"], ["/L1"], ["/L2"], ["/L3"], ["/N"], ["/Z"], ["/Z1"],
+                ["/M"], ["/L1", "/N", "/X2"]]
+
+
+def bits_of(rows):
+    """Packed rows as lists of 0/1, all as wide as the widest row."""
+    width = widest(rows) * 8
+    return [[(r[x // 8] >> (7 - x % 8)) & 1 if x // 8 < len(r) else 0 for x in range(width)] for r in rows]
+
+
+def bounding_box_bits(bits):
+    ys = [y for y, row in enumerate(bits) if any(row)]
+    if not ys:
+        return None
+    xs = [x for row in bits for x, b in enumerate(row) if b]
+    return [row[min(xs):max(xs) + 1] for row in bits[min(ys):max(ys) + 1]]
+
+
+def letter_page_clip(bits, resolution):
+    """What a letter page shows of a raster started at the first cursor
+    position: 8 inches across (the logical page), and down to the bottom
+    edge from 0.625 inch (the dot row it reaches, a half rounding down)."""
+    first_row = -((-(resolution * 5 - 4)) // 8)  # ceil(0.625 r - 0.5)
+    return [row[:8 * resolution] for row in bits[:11 * resolution - first_row]]
+
+
+def enlarge(bits, scale):
+    return [[b for b in row for _ in range(scale)] for row in bits for _ in range(scale)]
+
+
+def pbm_bits(data):
+    width, height, rows = read_pbm(data)
+    return [[(r[x // 8] >> (7 - x % 8)) & 1 for x in range(width)] for r in rows]
+
+
+def check_preview(bitloom, pcltopbm, folder, case, plain, fail):
+    """bitloom's output for each option set, rendered by pcltopbm."""
+    for options in PREVIEW_SETS:
+        label = f"{case} pcltopbm of {' '.join(options) or '(no options)'}"
+        out = "V" + ("".join(o.strip("/") for o in options) or "PLAIN") + ".PCL"
+        status_code, _ = run_bitloom(bitloom, folder, options, out)
+        rotations = sum(int(o[2:] or 1) for o in options if o.startswith("/L"))
+        scale = next((int(o[2:]) for o in options if o.startswith("/X")), 1)
+        expected_rows = plain
+        for _ in range(rotations):
+            expected_rows = turn_ccw(expected_rows)
+        if "/N" in options:
+            expected_rows = negative(expected_rows)
+        full = bits_of(expected_rows)
+        if not expected_rows or bounding_box_bits(full) is None:
+            # Nothing to print: a plain all-white conversion, or a pass that refused one.
+            r = subprocess.run([pcltopbm, out], cwd=folder, capture_output=True)
+            fail.check(r.returncode == 1 and r.stdout == b"" and r.stderr == b"pcltopbm: the input draws nothing\n",
+                       label, f"exit {r.returncode}, stderr {r.stderr!r} for a picture with no dots")
+            continue
+        fail.check(status_code == 0, label, f"bitloom exit status {status_code}")
+        for resolution, dots in ((300 // scale, full), (300, enlarge(full, scale))):
+            want = bounding_box_bits(letter_page_clip(dots, resolution))
+            r = subprocess.run([pcltopbm, "-resolution", str(resolution), out], cwd=folder, capture_output=True)
+            if not fail.check(r.returncode == 0 and r.stderr == b"", label,
+                              f"pcltopbm -resolution {resolution}: exit {r.returncode}, {r.stderr!r}"):
+                continue
+            got = pbm_bits(r.stdout)
+            if got != want:
+                where = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]), None)
+                fail.check(False, label, f"at {resolution} dpi: {len(got[0]) if got else 0} x {len(got)} dots, "
+                           f"expected {len(want[0])} x {len(want)}; first differing row {where}")
+
+
 def folder_name(job):
     return "".join(c if c.isalnum() else "_" for c in f"{job.producer}-{job.picture}")
 
@@ -619,6 +697,9 @@ def one_bit_job(bitloom, work, job, source, fail):
         fail.check(layout(model_rows(data)) == plain, case, "model disagrees with pcxtoppm")
     job.summary += f"{len(plain)} rows of up to {widest(plain)} bytes"
     check_conversions(bitloom, folder, case, h, plain, job.options, fail)
+    if PCLTOPBM and job.producer.startswith("ppmtopcx") and job.picture != "letter":
+        check_preview(bitloom, PCLTOPBM, folder, case, plain, fail)
+        job.summary += ", rendered by pcltopbm"
 
 
 def pixel_values(scan, h):
@@ -698,12 +779,18 @@ def other_job(bitloom, work, job, source, fail):
     check_conversions(bitloom, folder, case, h, plain, [[]], fail)
 
 
+PCLTOPBM = None
+
+
 def main():
-    if len(sys.argv) != 2:
-        print("usage: pcx_interop.py BITLOOM")
+    global PCLTOPBM
+    if len(sys.argv) not in (2, 3):
+        print("usage: pcx_interop.py BITLOOM [PCLTOPBM]")
         return 2
     check_tools()
     bitloom = os.path.abspath(sys.argv[1])
+    if len(sys.argv) == 3:
+        PCLTOPBM = os.path.abspath(sys.argv[2])
     logo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "logo.pcx")
     work = tempfile.mkdtemp(prefix="bitloom-interop-")
     fail = Failures()
