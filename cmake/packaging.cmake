@@ -3,8 +3,8 @@
 # installed; the test copies of the programs never are.
 include(GNUInstallDirs)
 
-install(TARGETS bitloom download RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/bitloom.1 man/download.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS bitloom download pcltopbm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/bitloom.1 man/download.1 man/pcltopbm.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(BITLOOM_PACKAGE_MAINTAINER "bitloom authors <bitloom@example.org>" CACHE STRING
@@ -19,7 +19,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 a file of PCL raster commands that a PCL printer can store as a macro; it\n\
 can enlarge, turn and invert the picture. download sends such a macro, or\n\
 an HP soft font, to a printer port, framed by the PCL commands that give it\n\
-an ID and make it permanent, temporary or an overlay printed on every page.")
+an ID and make it permanent, temporary or an overlay printed on every page.\n\
+pcltopbm renders the raster graphics of a PCL stream as PBM pictures, to\n\
+see a macro before it is printed.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 

@@ -12,8 +12,8 @@ const char kUsage[] = "pcltopbm: usage: pcltopbm [-resolution N] [-page letter|l
 const char *const kOptions[] = {"resolution", "page"};
 
 int Refuse(std::FILE *messages, const char *what, const char *detail) {
-    std::fprintf(messages, "pcltopbm: %s%s\n", what, detail);
-    std::fputs(kUsage, messages);
+    (void)std::fprintf(messages, "pcltopbm: %s%s\n", what, detail);
+    (void)std::fputs(kUsage, messages);
     return -1;
 }
 

@@ -21,7 +21,7 @@ int main(int argc, char **argv) {
     MappedFile file;
     const char *path = command.input != nullptr ? command.input : "/dev/stdin";
     if (MapFile(path, &file) != 0) {
-        std::fprintf(stderr, "pcltopbm: cannot read %s: %s\n", command.input != nullptr ? command.input : "standard input",
+        (void)std::fprintf(stderr, "pcltopbm: cannot read %s: %s\n", command.input != nullptr ? command.input : "standard input",
                      std::strerror(errno));
         return 1;
     }
@@ -30,7 +30,7 @@ int main(int argc, char **argv) {
     // A full disk or a closed pipe shows only when the output is flushed.
     const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
     if (status == kRenderSinkFailed || (status == kRenderDone && !written)) {
-        std::fprintf(stderr, "pcltopbm: cannot write the picture: %s\n", std::strerror(errno));
+        (void)std::fprintf(stderr, "pcltopbm: cannot write the picture: %s\n", std::strerror(errno));
         return 1;
     }
     return status == kRenderDone ? 0 : 1;

@@ -50,11 +50,11 @@ struct Interpreter {
 void Say(Interpreter *in, Notice notice, long offset, const char *what) {
     if (in->said[notice]) return;
     in->said[notice] = true;
-    std::fprintf(in->messages, "pcltopbm: byte offset %ld: %s\n", offset, what);
+    (void)std::fprintf(in->messages, "pcltopbm: byte offset %ld: %s\n", offset, what);
 }
 
 void Fail(Interpreter *in, long offset, const char *what) {
-    std::fprintf(in->messages, "pcltopbm: byte offset %ld: %s\n", offset, what);
+    (void)std::fprintf(in->messages, "pcltopbm: byte offset %ld: %s\n", offset, what);
     in->failed = true;
 }
 
@@ -67,7 +67,7 @@ bool FitCanvas(Interpreter *in) {
     const int64_t height = DeviceDot(page.height, in->settings.resolution);
     if (width <= 0 || height <= 0 || width * height > kMaxPageDots ||
         ResizeCanvas(&in->canvas, static_cast<long>(width), static_cast<long>(height)) != 0) {
-        std::fprintf(in->messages, "pcltopbm: a %s page at %d dpi is %" PRId64 " x %" PRId64
+        (void)std::fprintf(in->messages, "pcltopbm: a %s page at %d dpi is %" PRId64 " x %" PRId64
                      " dots, more than the %" PRId64 " this program draws\n",
                      page.name, in->settings.resolution, width, height, kMaxPageDots);
         in->failed = true;
@@ -145,7 +145,7 @@ void TransferRow(Interpreter *in, const PclItem &item) {
             DecodeAdaptiveBlock(item.data, item.dataLength, row, width, EmitAdaptiveRows, in);
         if (result.badCommand >= 0) {
             char what[120];
-            std::snprintf(what, sizeof what,
+            (void)std::snprintf(what, sizeof what,
                           "row command %d in an adaptive compression block is not known; the rest of the "
                           "block is skipped",
                           result.badCommand);
@@ -160,7 +160,7 @@ void TransferRow(Interpreter *in, const PclItem &item) {
         const uint32_t bit = mode >= 0 && mode < 31 ? 1U << mode : 1U << 31;
         if ((in->saidModes & bit) == 0) {
             in->saidModes |= bit;
-            std::fprintf(in->messages,
+            (void)std::fprintf(in->messages,
                          "pcltopbm: byte offset %ld: compression mode %" PRId64
                          " is not supported; its rows are skipped\n",
                          item.offset, mode);
@@ -175,7 +175,7 @@ void SetPageSize(Interpreter *in, const PclItem &item) {
     const PageGeometry *page = PageByCode(WholeValue(item));
     if (page == nullptr) {
         char what[120];
-        std::snprintf(what, sizeof what, "page size %" PRId64 " is not known; the page size stays as it was",
+        (void)std::snprintf(what, sizeof what, "page size %" PRId64 " is not known; the page size stays as it was",
                       WholeValue(item));
         Say(in, kNoticePageSize, item.offset, what);
         return;
@@ -382,7 +382,7 @@ void Truncated(Interpreter *in, const PclItem &item) {
     const char group[2] = {static_cast<char>(item.group), '\0'};
     const long present = in->scanner.size - static_cast<long>(item.data - in->scanner.bytes);
     char what[200];
-    std::snprintf(what, sizeof what, "ESC%c%s%" PRId64 "%c announces %ld data bytes, but only %ld follow",
+    (void)std::snprintf(what, sizeof what, "ESC%c%s%" PRId64 "%c announces %ld data bytes, but only %ld follow",
                   item.parameterized, group, WholeValue(item), item.terminator, item.dataLength, present);
     Fail(in, item.offset, what);
 }
@@ -424,7 +424,7 @@ RenderStatus RenderPcl(const unsigned char *bytes, long size, const PreviewSetti
     if (in.sinkFailed) return kRenderSinkFailed;
     if (in.failed) return kRenderFailed;
     if (in.pages == 0) {
-        std::fprintf(messages, "pcltopbm: the input draws nothing\n");
+        (void)std::fprintf(messages, "pcltopbm: the input draws nothing\n");
         return kRenderNothing;
     }
     return kRenderDone;
