@@ -98,8 +98,10 @@ void SetUpColumns(ColumnMap *map, const PageCanvas &canvas, long originColumn, l
     if (sourceDots > 0) dots = std::min(dots, sourceDots);
     map->dots = dots;
     map->starts.resize(static_cast<size_t>(dots) + 1);
-    for (long i = 0; i <= dots; ++i)
-        map->starts[static_cast<size_t>(i)] = originColumn + static_cast<long>(int64_t{i} * deviceDpi / rasterDpi);
+    for (size_t i = 0; i < map->starts.size(); ++i) {
+        const int64_t column = static_cast<int64_t>(i) * deviceDpi / rasterDpi;
+        map->starts[i] = originColumn + static_cast<long>(column);
+    }
     map->line.assign(static_cast<size_t>(canvas.rowBytes), 0);
 }
 
