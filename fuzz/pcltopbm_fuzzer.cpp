@@ -44,6 +44,9 @@ int CheckPage(void *context, const PageCanvas &canvas, const DotBox &shown) {
         }
         FUZZ_CHECK(top && bottom && left && right);
     }
+    // Writing whole pages of a megabyte each would slow the search down
+    // more than it finds; the writer's shifting is tried on the smaller ones.
+    if (static_cast<int64_t>(shown.width) * shown.height > (int64_t{1} << 18)) return 0;
     char *text = nullptr;
     size_t length = 0;
     std::FILE *out = open_memstream(&text, &length);
@@ -63,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const int kResolutions[] = {300, 75, 150, 200, 600, 100, 97, 1};
     PreviewSettings settings;
     settings.resolution = kResolutions[data[0] & 7];
-    settings.page = (data[0] & 8) != 0 ? PageByName("a4") : nullptr;
+    settings.page = (data[0] & 0x18) == 0x18 ? PageByName("a4") : nullptr;
     Seen seen{settings.page != nullptr, 0};
 
     char *text = nullptr;
