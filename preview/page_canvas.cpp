@@ -128,6 +128,30 @@ void SetColumns(ColumnMap *map, long from, long to) {
     }
 }
 
+// At the raster's own resolution dots map one to one: the row's bytes
+// are shifted into place whole. Returns the bytes of line touched.
+void ShiftRowIntoLine(ColumnMap *map, const unsigned char *row, long *lineFrom, long *lineTo) {
+    const long dots = map->dots;
+    const long rowBytes = (dots + 7) / 8;
+    const int shift = static_cast<int>(map->originColumn & 7);
+    const long base = map->originColumn >> 3;
+    const long lineBytes = static_cast<long>(map->line.size());
+    unsigned char *line = map->line.data();
+    for (long b = 0; b < rowBytes; ++b) {
+        unsigned byte = row[b];
+        if (b == rowBytes - 1 && (dots & 7) != 0) byte &= 0xFFu << (8 - (dots & 7));
+        if (byte == 0) continue;
+        line[base + b] |= static_cast<unsigned char>(byte >> shift);
+        *lineFrom = std::min(*lineFrom, base + b);
+        *lineTo = std::max(*lineTo, base + b + 1);
+        const unsigned spill = (byte << (8 - shift)) & 0xFFu;
+        if (shift != 0 && spill != 0 && base + b + 1 < lineBytes) {
+            line[base + b + 1] |= static_cast<unsigned char>(spill);
+            *lineTo = std::max(*lineTo, base + b + 2);
+        }
+    }
+}
+
 }  // namespace
 
 void PaintRasterRow(PageCanvas *canvas, ColumnMap *map, const unsigned char *row, int64_t top, int64_t bottom) {
@@ -135,6 +159,16 @@ void PaintRasterRow(PageCanvas *canvas, ColumnMap *map, const unsigned char *row
     const long dots = map->dots;
     long lineFrom = canvas->rowBytes;
     long lineTo = 0;
+    if (map->rasterDpi == map->deviceDpi && map->originColumn >= map->clipLeft &&
+        map->originColumn + dots <= map->clipRight) {
+        ShiftRowIntoLine(map, row, &lineFrom, &lineTo);
+        if (lineFrom < lineTo) {
+            PaintRows(canvas, map->line.data(), lineFrom, lineTo, static_cast<long>(std::max<int64_t>(top, 0)),
+                      static_cast<long>(std::min<int64_t>(bottom, canvas->height)));
+            std::memset(map->line.data() + lineFrom, 0, static_cast<size_t>(lineTo - lineFrom));
+        }
+        return;
+    }
     long i = 0;
     while (i < dots) {
         // Skip blank bytes whole, then find the run of set dots from i.
