@@ -268,7 +268,11 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
         case 'H': MoveX(&env, DecipointsToPage(item.value), item.hasSign); return;
         case 'V': MoveY(&env, DecipointsToPage(item.value), item.hasSign); return;
         case 'C': MoveX(&env, item.value * env.hmi / kPclValueScale, item.hasSign); return;
-        case 'R': MoveY(&env, item.value * env.vmi / kPclValueScale, item.hasSign); return;
+        case 'R':
+            // Row 0 is the first line, whose base line lies 3/4 of a line below the top margin.
+            if (item.hasSign) MoveY(&env, item.value * env.vmi / kPclValueScale, true);
+            else MoveY(&env, item.value * env.vmi / kPclValueScale + env.vmi * 3 / 4, false);
+            return;
         case 'L':
             // The cursor does not stay left of a new left margin.
             if (value >= 0 && value * env.hmi <= env.page->logicalWidth) {

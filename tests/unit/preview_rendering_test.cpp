@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                       d.insert({75, 450});
                       return d;
                   }()},
+        // Rows and columns: 1/6 and 1/10 inch; row 0 is the first line.
+        PlaceCase{"RowsAndColumns", Esc("ESC&a2CESC&a1R") + DotRaster() + Esc("ESC&a+1RESC&a-1C") + DotRaster(), 300,
+                  Dots{{135, 237}, {105, 288}}},
         PlaceCase{"PushAndPop",
                   Esc("ESC&fSESC*p+100XESC*p+10Y") + DotRaster() + Esc("ESC&f1S") + DotRaster("\x40"), 300,
                   Dots{{175, 197}, {76, 187}}},
