@@ -10,11 +10,9 @@ int ResizeCanvas(PageCanvas *canvas, long width, long height) {
     canvas->width = width;
     canvas->height = height;
     canvas->rowBytes = (width + 7) / 8;
-    canvas->bits.clear();
-    canvas->bits.shrink_to_fit();
     canvas->firstRow = 0;
     canvas->endRow = 0;
-    return 0;
+    return canvas->bits.Allocate(static_cast<size_t>(canvas->rowBytes) * static_cast<size_t>(height)) ? 0 : -1;
 }
 
 void ClearCanvas(PageCanvas *canvas) {
@@ -32,7 +30,6 @@ void PaintRows(PageCanvas *canvas, const unsigned char *line, long byteFrom, lon
     top = std::max(top, 0L);
     bottom = std::min(bottom, canvas->height);
     if (top >= bottom || byteFrom >= byteTo) return;
-    if (canvas->bits.empty()) canvas->bits.assign(static_cast<size_t>(canvas->rowBytes * canvas->height), 0);
     if (canvas->endRow == canvas->firstRow) {
         canvas->firstRow = top;
         canvas->endRow = bottom;

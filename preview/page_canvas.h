@@ -2,7 +2,29 @@
 #define PREVIEW_PAGE_CANVAS_H
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
+
+// Zeroed bytes from calloc: a page's memory comes from the system as
+// fresh zero pages, and only the rows drawn on are ever touched.
+class DotBits {
+public:
+    bool Allocate(size_t size) {
+        bytes_.reset(static_cast<unsigned char *>(std::calloc(size, 1)));
+        return bytes_ != nullptr;
+    }
+    bool empty() const { return bytes_ == nullptr; }
+    unsigned char *data() { return bytes_.get(); }
+    const unsigned char *data() const { return bytes_.get(); }
+    unsigned char operator[](size_t i) const { return bytes_[i]; }
+
+private:
+    struct Free {
+        void operator()(unsigned char *p) const { std::free(p); }
+    };
+    std::unique_ptr<unsigned char[], Free> bytes_;
+};
 
 // One page of device dots, 1 = black, rows of packed bytes with the most
 // significant bit leftmost (the row layout of raw PBM).
@@ -10,7 +32,7 @@ struct PageCanvas {
     long width = 0;
     long height = 0;
     long rowBytes = 0;
-    std::vector<unsigned char> bits;  // allocated on the first dot
+    DotBits bits;
     long firstRow = 0;                // rows that may hold dots: [firstRow, endRow)
     long endRow = 0;
 };
@@ -21,7 +43,8 @@ struct DotBox {
 
 constexpr int64_t kMaxPageDots = int64_t{1} << 30;
 
-// Sets the size; the page is blank afterwards. Fails (-1) above kMaxPageDots.
+// Sets the size; the page is blank afterwards. Fails (-1) above
+// kMaxPageDots or when the memory cannot be had.
 int ResizeCanvas(PageCanvas *canvas, long width, long height);
 void ClearCanvas(PageCanvas *canvas);
 bool CanvasHasDots(const PageCanvas &canvas);

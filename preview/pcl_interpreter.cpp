@@ -65,11 +65,17 @@ bool FitCanvas(Interpreter *in) {
     const PageGeometry &page = *in->env.page;
     const int64_t width = DeviceDot(page.width, in->settings.resolution);
     const int64_t height = DeviceDot(page.height, in->settings.resolution);
-    if (width <= 0 || height <= 0 || width * height > kMaxPageDots ||
-        ResizeCanvas(&in->canvas, static_cast<long>(width), static_cast<long>(height)) != 0) {
-        (void)std::fprintf(in->messages, "pcltopbm: a %s page at %d dpi is %" PRId64 " x %" PRId64
-                     " dots, more than the %" PRId64 " this program draws\n",
-                     page.name, in->settings.resolution, width, height, kMaxPageDots);
+    if (width <= 0 || height <= 0 || width * height > kMaxPageDots) {
+        (void)std::fprintf(in->messages,
+                           "pcltopbm: a %s page at %d dpi is %" PRId64 " x %" PRId64
+                           " dots, more than the %" PRId64 " this program draws\n",
+                           page.name, in->settings.resolution, width, height, kMaxPageDots);
+        in->failed = true;
+        return false;
+    }
+    if (ResizeCanvas(&in->canvas, static_cast<long>(width), static_cast<long>(height)) != 0) {
+        (void)std::fprintf(in->messages, "pcltopbm: no memory for a %s page of %" PRId64 " x %" PRId64 " dots\n",
+                           page.name, width, height);
         in->failed = true;
         return false;
     }
