@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """bitloom against PCX files that other programs write and read.
 
-Usage: /usr/bin/python3 pcx_interop.py BITLOOM
+Usage: /usr/bin/python3 pcx_interop.py BITLOOM [PCLTOPBM]
 
 Our own fixtures come from our own PCX builder, so a misreading of the format
 shared by builder and converter would pass unnoticed. Here the pictures are
@@ -45,6 +45,15 @@ itself checked against pcxtoppm and Pillow.
 Each 1-bit picture is also turned (/L1 to /L3, checked against netpbm's
 pamflip -ccw of the expected picture padded to its widest row), inverted (/N,
 against pnminvert) and enlarged (/X2 to /X4: only the resolution changes).
+
+Given PCLTOPBM, some of the pictures written by ppmtopcx (one of each shape,
+a blank one) and the bundled logo are also converted with each option set (/X1 to /X4, /L1 to /L3, /N, /Z, /Z1,
+/M) and rendered by pcltopbm, at the raster's own resolution and at 300 dpi;
+each rendering must be the expected picture above (pcxtoppm's, turned by
+pamflip and inverted by pnminvert where asked) cut to its bounding box, and
+when enlarged also at 300 dpi, by the scale, all as far as a letter page
+shows it (a printer clips raster graphics at the logical page, 8 inches
+wide, and at the bottom edge).
 """
 
 import io
@@ -548,6 +557,100 @@ def check_conversions(bitloom, folder, case, h, plain, option_sets, fail):
                        "differs from the plain output beyond the resolution")
 
 
+# The pictures whose conversions pcltopbm renders: one of every shape, a
+# blank one, and the bundled logo.
+PREVIEW_PICTURES = ("13x9", "801x19", "white", "black", "logo")
+PREVIEW_SETS = [[], ["/X1"], ["/X2"], ["/X3"], ["/X4"], ["/L1"], ["/L2"], ["/L3"], ["/N"], ["/Z"], ["/Z1"],
+                ["/M"], ["/L1", "/N", "/X2"]]
+
+
+# A picture for pcltopbm's checks: (width, rows), each row an int whose most
+# significant of width bits is the leftmost dot.
+
+def bits_of(rows):
+    """Packed rows as a picture as wide as the widest row."""
+    w = widest(rows)
+    return w * 8, [int.from_bytes(r.ljust(w, b"\0"), "big") for r in rows]
+
+
+def bounding_box_bits(picture):
+    width, rows = picture
+    used = [y for y, r in enumerate(rows) if r]
+    if not used:
+        return None
+    left = min(width - r.bit_length() for r in rows if r)
+    right = max(width - 1 - ((r & -r).bit_length() - 1) for r in rows if r)
+    kept = right - left + 1
+    shift = width - 1 - right
+    return kept, [(r >> shift) & ((1 << kept) - 1) for r in rows[used[0]:used[-1] + 1]]
+
+
+def letter_page_clip(picture, resolution):
+    """What a letter page shows of a raster started at the first cursor
+    position: 8 inches across (the logical page), and down to the bottom
+    edge from 0.625 inch (the dot row it reaches, a half rounding down)."""
+    width, rows = picture
+    first_row = -((-(resolution * 5 - 4)) // 8)  # ceil(0.625 r - 0.5)
+    rows = rows[:11 * resolution - first_row]
+    if width > 8 * resolution:
+        rows = [r >> (width - 8 * resolution) for r in rows]
+        width = 8 * resolution
+    return width, rows
+
+
+def enlarge(picture, scale):
+    width, rows = picture
+    out = []
+    for r in rows:
+        bits = format(r, f"0{width}b") if width else ""
+        big = int("".join(c * scale for c in bits), 2) if bits else 0
+        out += [big] * scale
+    return width * scale, out
+
+
+def pbm_bits(data):
+    width, height, rows = read_pbm(data)
+    spare = (width + 7) // 8 * 8 - width
+    return width, [int.from_bytes(r, "big") >> spare for r in rows]
+
+
+def check_preview(bitloom, pcltopbm, folder, case, plain, fail):
+    """bitloom's output for each option set, rendered by pcltopbm."""
+    for options in PREVIEW_SETS:
+        label = f"{case} pcltopbm of {' '.join(options) or '(no options)'}"
+        out = "V" + ("".join(o.strip("/") for o in options) or "PLAIN") + ".PCL"
+        status_code, _ = run_bitloom(bitloom, folder, options, out)
+        rotations = sum(int(o[2:] or 1) for o in options if o.startswith("/L"))
+        scale = next((int(o[2:]) for o in options if o.startswith("/X")), 1)
+        expected_rows = plain
+        for _ in range(rotations):
+            expected_rows = turn_ccw(expected_rows)
+        if "/N" in options:
+            expected_rows = negative(expected_rows)
+        full = bits_of(expected_rows)
+        if not expected_rows or bounding_box_bits(full) is None:
+            # Nothing to print: a plain all-white conversion, or a pass that refused one.
+            r = subprocess.run([pcltopbm, out], cwd=folder, capture_output=True)
+            fail.check(r.returncode == 1 and r.stdout == b"" and r.stderr == b"pcltopbm: the input draws nothing\n",
+                       label, f"exit {r.returncode}, stderr {r.stderr!r} for a picture with no dots")
+            continue
+        fail.check(status_code == 0, label, f"bitloom exit status {status_code}")
+        renderings = [(300 // scale, full)]
+        if scale > 1:
+            renderings.append((300, enlarge(full, scale)))
+        for resolution, dots in renderings:
+            want = bounding_box_bits(letter_page_clip(dots, resolution))
+            r = subprocess.run([pcltopbm, "-resolution", str(resolution), out], cwd=folder, capture_output=True)
+            if not fail.check(r.returncode == 0 and r.stderr == b"", label,
+                              f"pcltopbm -resolution {resolution}: exit {r.returncode}, {r.stderr!r}"):
+                continue
+            got = pbm_bits(r.stdout)
+            if got != want:
+                where = next((i for i in range(min(len(got[1]), len(want[1]))) if got[1][i] != want[1][i]), None)
+                fail.check(False, label, f"at {resolution} dpi: {got[0]} x {len(got[1])} dots, "
+                           f"expected {want[0]} x {len(want[1])}; first differing row {where}")
+
+
 def folder_name(job):
     return "".join(c if c.isalnum() else "_" for c in f"{job.producer}-{job.picture}")
 
@@ -619,6 +722,9 @@ def one_bit_job(bitloom, work, job, source, fail):
         fail.check(layout(model_rows(data)) == plain, case, "model disagrees with pcxtoppm")
     job.summary += f"{len(plain)} rows of up to {widest(plain)} bytes"
     check_conversions(bitloom, folder, case, h, plain, job.options, fail)
+    if PCLTOPBM and job.producer.startswith("ppmtopcx") and job.picture in PREVIEW_PICTURES:
+        check_preview(bitloom, PCLTOPBM, folder, case, plain, fail)
+        job.summary += ", rendered by pcltopbm"
 
 
 def pixel_values(scan, h):
@@ -698,12 +804,18 @@ def other_job(bitloom, work, job, source, fail):
     check_conversions(bitloom, folder, case, h, plain, [[]], fail)
 
 
+PCLTOPBM = None
+
+
 def main():
-    if len(sys.argv) != 2:
-        print("usage: pcx_interop.py BITLOOM")
+    global PCLTOPBM
+    if len(sys.argv) not in (2, 3):
+        print("usage: pcx_interop.py BITLOOM [PCLTOPBM]")
         return 2
     check_tools()
     bitloom = os.path.abspath(sys.argv[1])
+    if len(sys.argv) == 3:
+        PCLTOPBM = os.path.abspath(sys.argv[2])
     logo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "logo.pcx")
     work = tempfile.mkdtemp(prefix="bitloom-interop-")
     fail = Failures()

@@ -1,0 +1,50 @@
+#ifndef PREVIEW_CURSOR_H
+#define PREVIEW_CURSOR_H
+
+#include <cstdint>
+#include <vector>
+
+#include "preview/page_geometry.h"
+
+// The parts of a printer's state that place things on the page, with the
+// raster settings that carry over from one raster to the next. ESC E
+// brings back ResetEnvironment's values. Positions are in page units
+// (1/72000 inch): x from the left edge of the logical page, y from the top
+// edge of the physical page (the PCL y origin, the top margin, is
+// topMargin below it).
+struct PrintEnvironment {
+    const PageGeometry *page = nullptr;
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t topMargin = 0;
+    int64_t leftMargin = 0;
+    int64_t hmi = 0;  // column width
+    int64_t vmi = 0;  // line height
+    int pclUnitsPerInch = 300;
+    std::vector<int64_t> pushed;  // x, y pairs of ESC&f0S
+
+    int rasterDpi = 75;
+    int64_t compression = 0;
+    int64_t sourceWidth = 0;   // dots; 0 when not given
+    int64_t sourceHeight = 0;  // rows; 0 when not given
+    int64_t rasterLeft = 0;    // left edge of the last raster, for an implicit start
+};
+
+void ResetEnvironment(PrintEnvironment *env, const PageGeometry *page);
+// The first cursor position of a page: 3/4 of a line below the top margin.
+void HomeCursor(PrintEnvironment *env);
+
+// Moves, clamped to the page as a printer clamps them. value is a PCL
+// value times kPclValueScale; relative when it carried a sign.
+void MoveX(PrintEnvironment *env, int64_t unitsValue, bool relative);  // page units
+void MoveY(PrintEnvironment *env, int64_t unitsValue, bool relative);  // page units, from the top margin
+int64_t PclUnitsToPage(const PrintEnvironment &env, int64_t value);
+int64_t DecipointsToPage(int64_t value);
+
+void PushCursor(PrintEnvironment *env);
+void PopCursor(PrintEnvironment *env);
+
+// The nearest supported raster resolution at or above dpi (600 at most).
+int SupportedRasterDpi(int64_t dpi);
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef PREVIEW_PCL_INTERPRETER_H
+#define PREVIEW_PCL_INTERPRETER_H
+
+#include <cstdio>
+
+#include "preview/page_canvas.h"
+#include "preview/page_geometry.h"
+
+struct PreviewSettings {
+    int resolution = 300;               // device dots per inch of the pictures
+    const PageGeometry *page = nullptr; // -page: whole pages of this size; nullptr: bounding boxes of letter pages
+};
+
+// Receives each page that holds dots, with the part of it to show (the
+// whole page, or the bounding box of its dots). Returns 0, or -1 to stop.
+using PageSink = int (*)(void *context, const PageCanvas &canvas, const DotBox &shown);
+
+enum RenderStatus {
+    kRenderDone = 0,        // pages were drawn
+    kRenderNothing = 1,     // the stream draws nothing (said on messages)
+    kRenderFailed = 2,      // bad input or a page too large (said on messages)
+    kRenderSinkFailed = 3,  // the sink returned -1
+};
+
+// Interprets the stream as a printer would and hands each page to sink.
+// Warnings and errors go to messages, one line each, as "pcltopbm: ...".
+RenderStatus RenderPcl(const unsigned char *bytes, long size, const PreviewSettings &settings, PageSink sink,
+                       void *context, std::FILE *messages);
+
+#endif

@@ -1,0 +1,24 @@
+#ifndef TESTS_SUPPORT_PCLTOPBM_RUN_H
+#define TESTS_SUPPORT_PCLTOPBM_RUN_H
+
+#include <string>
+#include <vector>
+
+#include "tests/support/bit_matrix.h"
+#include "tests/support/files.h"
+
+struct PcltopbmResult {
+    int exitStatus = -1;
+    int signal = 0;
+    std::string out;  // the PBM stream
+    std::string err;  // the messages
+};
+
+// Runs pcltopbm in dir with args; stdinBytes, when given, is its standard input.
+PcltopbmResult RunPcltopbm(const TempDir &dir, const std::vector<std::string> &args,
+                           const std::string *stdinBytes = nullptr);
+
+// The images of a raw PBM stream; an empty list when it is not one.
+std::vector<BitMatrix> ReadPbmStream(const std::string &bytes);
+
+#endif
