@@ -24,7 +24,7 @@ struct Handed {
 Handed handed;
 PassBody inner = nullptr;
 
-ConvertStatus Recording(const ByteSpan &file, const RowIndex &index, PassWriter *writer) {
+ConvertStatus Recording(FileView *file, const RowIndex &index, PassWriter *writer) {
     handed.ran = true;
     handed.count = index.count;
     handed.widest = index.widest;
@@ -34,7 +34,7 @@ ConvertStatus Recording(const ByteSpan &file, const RowIndex &index, PassWriter 
         FUZZ_CHECK(e.length <= index.widest);
         FUZZ_CHECK(e.length != 0 || e.offset == 0);
         // The offset is where a count field ended: inside the file.
-        FUZZ_CHECK(e.offset >= 0 && e.offset <= file.size);
+        FUZZ_CHECK(e.offset >= 0 && e.offset <= file->size);
     }
     return inner(file, index, writer);
 }
@@ -44,7 +44,8 @@ ConvertStatus Run(const ByteSpan &in, PassBody body, BlankRowForm form, const st
     unlink(path.c_str());
     OutputFile out;
     FUZZ_CHECK(CreateOutputFile(path.c_str(), &out) == 0);
-    ConvertStatus status = TransformRaster(in, body, form, &out);
+    FileView rows = ViewOfBytes(in.data, in.size);
+    ConvertStatus status = TransformRaster(in, &rows, body, form, &out);
     FUZZ_CHECK(CloseOutput(&out) == 0);
     *written = ReadWholeFile(path);
     return status;

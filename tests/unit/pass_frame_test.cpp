@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<IndexCase> &info) { return std::string(info.param.name); });
 
 // A body that writes nothing, to see the frame alone.
-ConvertStatus NoRows(const ByteSpan &, const RowIndex &, PassWriter *) {
+ConvertStatus NoRows(FileView *, const RowIndex &, PassWriter *) {
     return kStatusOk;
 }
 
@@ -74,7 +74,8 @@ TEST_P(Frame, CopiesHeaderOrStopsWithStatus) {
     OutputFile out;
     ASSERT_EQ(CreateOutputFile((dir / "OUT.PCL").c_str(), &out), 0);
     std::string input = Esc(c.input);
-    EXPECT_EQ(TransformRaster(SpanOf(input), NoRows, kBlankZeroCount, &out), c.status);
+    FileView rows = ViewOfBytes(SpanOf(input).data, SpanOf(input).size);
+    EXPECT_EQ(TransformRaster(SpanOf(input), &rows, NoRows, kBlankZeroCount, &out), c.status);
     ASSERT_EQ(CloseOutput(&out), 0);
     EXPECT_EQ(ReadFileBytes(dir / "OUT.PCL"), Esc(c.written));
 }
@@ -106,7 +107,8 @@ TEST(PassFrame, MoreThan32767RowsRefused) {
     TempDir dir;
     OutputFile out;
     ASSERT_EQ(CreateOutputFile((dir / "OUT.PCL").c_str(), &out), 0);
-    EXPECT_EQ(TransformRaster(SpanOf(input), NoRows, kBlankZeroCount, &out), kStatusTooManyRows);
+    FileView rows = ViewOfBytes(SpanOf(input).data, SpanOf(input).size);
+    EXPECT_EQ(TransformRaster(SpanOf(input), &rows, NoRows, kBlankZeroCount, &out), kStatusTooManyRows);
     CloseOutput(&out);
 }
 
@@ -199,7 +201,7 @@ TEST_F(RunPassOnDisk, ReadFailureLeavesPartialOutput) {
     EXPECT_EQ(ReadFileBytes(dir_ / "OUT.PCL"), Esc("ESC*t300RESC*r3FESC*r1A"));
 }
 
-ConvertStatus OutOfMemory(const ByteSpan &, const RowIndex &, PassWriter *) {
+ConvertStatus OutOfMemory(FileView *, const RowIndex &, PassWriter *) {
     return kStatusPassNoMemory;
 }
 
