@@ -201,6 +201,34 @@ TEST_F(RunPassOnDisk, ReadFailureLeavesPartialOutput) {
     EXPECT_EQ(ReadFileBytes(dir_ / "OUT.PCL"), Esc("ESC*t300RESC*r3FESC*r1A"));
 }
 
+// A raster file too large to map whole: the pass reads it in pieces and
+// writes what the same pass writes from memory.
+TEST_F(RunPassOnDisk, LargeFileReadInPiecesGivesTheSameRows) {
+    std::string input = Esc("ESC*t300RESC*r1A");
+    unsigned seed = 7;
+    for (int r = 0; r < 4200; ++r) {
+        const int length = r % 50 == 0 ? 0 : 2048 - r % 7;
+        input += Esc("ESC*b" + std::to_string(length) + "W");
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            input += static_cast<char>(seed >> 16);
+        }
+    }
+    input += Esc("ESC*rB");
+    ASSERT_GT(static_cast<long>(input.size()), kWholeFileBytes);
+    for (PassBody body : {RotationBody, NegativeBody}) {
+        std::remove((dir_ / "EXPECTED").c_str());
+        OutputFile out;
+        ASSERT_EQ(CreateOutputFile((dir_ / "EXPECTED").c_str(), &out), 0);
+        FileView rows = ViewOfBytes(SpanOf(input).data, SpanOf(input).size);
+        ASSERT_EQ(TransformRaster(SpanOf(input), &rows, body, kBlankZeroCount, &out), kStatusOk);
+        ASSERT_EQ(CloseOutput(&out), 0);
+        WriteFileBytes(dir_ / "OUT.PCL", input);
+        ASSERT_EQ(Run(body), kStatusOk);
+        EXPECT_TRUE(ReadFileBytes(dir_ / "OUT.PCL") == ReadFileBytes(dir_ / "EXPECTED"));
+    }
+}
+
 ConvertStatus OutOfMemory(FileView *, const RowIndex &, PassWriter *) {
     return kStatusPassNoMemory;
 }
