@@ -118,8 +118,12 @@ ConvertStatus RotationBody(FileView *file, const RowIndex &index, PassWriter *wr
     if (bandColumns > width) bandColumns = width;
     long sweepColumns = width;
     if (file->whole == nullptr) {
-        sweepColumns = file->holdBytes / (8 * cols) / bandColumns * bandColumns;
-        if (sweepColumns < bandColumns) sweepColumns = bandColumns;
+        // As few sweeps as the hold allows, of like widths: the copy is no
+        // larger than they need.
+        long most = file->holdBytes / (8 * cols) / bandColumns * bandColumns;
+        if (most < bandColumns) most = bandColumns;
+        const long sweeps = (width + most - 1) / most;
+        sweepColumns = ((width + sweeps - 1) / sweeps + bandColumns - 1) / bandColumns * bandColumns;
         if (sweepColumns > width) sweepColumns = width;
     }
     auto *band = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(8 * bandColumns * cols)));
