@@ -140,7 +140,8 @@ void BM_Pass(benchmark::State &state, PassBody body, const std::vector<std::stri
     }
     for (auto _ : state) {
         ByteSpan in{reinterpret_cast<const unsigned char *>(raster.data()), static_cast<long>(raster.size()), 0};
-        if (TransformRaster(in, body, kBlankZeroCount, &out) != kStatusOk) {
+        FileView view = ViewOfBytes(in.data, in.size);
+        if (TransformRaster(in, &view, body, kBlankZeroCount, &out) != kStatusOk) {
             state.SkipWithError("the pass failed");
             break;
         }

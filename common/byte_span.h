@@ -17,6 +17,7 @@ struct ByteSpan {
     // indexes the next byte of the file; 0, or -1 at the end of the file.
     int (*refill)(ByteSpan *span) = nullptr;
     void *source = nullptr;
+    long origin = 0;  // the file offset of data[0]: a window moves it on
 };
 
 enum { kEndOfData = -1 };

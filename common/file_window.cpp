@@ -45,6 +45,7 @@ int Refill(ByteSpan *span) {
     } else if (!Skip(w, span->pos - span->size)) {
         return -1;  // a seek took the position beyond the end of the file
     }
+    span->origin += span->pos - kept;
     span->pos = kept;
     span->size = kept + ReadSome(w, w->buffer + kept, kWindowSize - kept);
     return span->pos < span->size ? 0 : -1;

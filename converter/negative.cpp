@@ -4,7 +4,7 @@
 #include "converter/pass_bodies.h"
 #include "converter/raster_writer.h"
 
-long SourceRowBytes(const ByteSpan &file, const RowEntry &entry, long width) {
+long SourceRowBytes(const FileView &file, const RowEntry &entry, long width) {
     if (entry.length == 0) return 0;
     long length = entry.length < 0 ? width : entry.length;
     if (length > width) length = width;
@@ -13,7 +13,7 @@ long SourceRowBytes(const ByteSpan &file, const RowEntry &entry, long width) {
     return length < available ? length : available;
 }
 
-ConvertStatus NegativeBody(const ByteSpan &file, const RowIndex &index, PassWriter *writer) {
+ConvertStatus NegativeBody(FileView *file, const RowIndex &index, PassWriter *writer) {
     const long width = index.widest;
     auto *row = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(width)));
     if (row == nullptr) return kStatusPassNoMemory;
@@ -27,8 +27,13 @@ ConvertStatus NegativeBody(const ByteSpan &file, const RowIndex &index, PassWrit
             length = static_cast<int>(width);
         } else {
             // Bytes missing from a short row (or from the file) count as 0.
-            long have = SourceRowBytes(file, entry, width);
-            for (long i = 0; i < have; ++i) row[i] = static_cast<unsigned char>(~file.data[entry.offset + i]);
+            long have = SourceRowBytes(*file, entry, width);
+            const unsigned char *source = ViewBytes(file, entry.offset, have);
+            if (source == nullptr) {
+                status = kStatusSeekFailed;
+                break;
+            }
+            for (long i = 0; i < have; ++i) row[i] = static_cast<unsigned char>(~source[i]);
             std::memset(row + have, 0xFF, static_cast<size_t>(width - have));
             length = TrimmedLength(row, static_cast<int>(width));
         }

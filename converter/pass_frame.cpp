@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include "common/decimal_field.h"
-#include "common/mapped_file.h"
+#include "common/file_view.h"
+#include "common/file_window.h"
 #include "common/wrap16.h"
 #include "converter/command_line.h"
 #include "converter/raster_writer.h"
@@ -79,6 +80,19 @@ int MoveAside(const char *from, const char *to) {
     return 0;
 }
 
+// Closes the pass's output. A read-time failure leaves the partial output
+// in place; a failed write or read, or a body without memory, leaves
+// nothing half-written behind.
+ConvertStatus FinishOutput(OutputFile *out, ConvertStatus status, const char *name) {
+    if (status != kStatusOk && !IsReadStatus(status)) {
+        CloseOutput(out);
+    } else if (CloseChecked(out) != 0 && status == kStatusOk) {
+        status = kStatusPassWriteFailed;
+    }
+    if (status != kStatusOk && !IsReadStatus(status)) unlink(name);
+    return status;
+}
+
 }  // namespace
 
 int PassEmitRow(PassWriter *w, const unsigned char *bytes, int length) {
@@ -101,7 +115,7 @@ ConvertStatus IndexRows(ByteSpan *in, RowIndex *index) {
         int16_t n = ReadDecimalField(in, 'W', 5);
         if (n == -1) return kStatusOk;  // the end command, or the end of the file
         if (n > index->widest) index->widest = n;
-        ConvertStatus status = AddEntry(index, n, n != 0 ? in->pos : 0);
+        ConvertStatus status = AddEntry(index, n, n != 0 ? in->origin + in->pos : 0);
         if (status != kStatusOk) return status;
         // Over the data and the next "ESC*b". A count above 32767 reads as
         // negative: its entry stays, and the index ends there.
@@ -121,7 +135,7 @@ bool IsReadStatus(ConvertStatus status) {
     return status >= kStatusTooShort && status <= kStatusTooManyRows;
 }
 
-ConvertStatus TransformRaster(ByteSpan in, PassBody body, BlankRowForm form, OutputFile *out) {
+ConvertStatus TransformRaster(ByteSpan in, FileView *rows, PassBody body, BlankRowForm form, OutputFile *out) {
     if (in.size < 3) return kStatusTooShort;
     if (in.data[0] != kEsc || in.data[1] != '*' || in.data[2] != 't') return kStatusNoResolution;
     in.pos = 3;
@@ -138,7 +152,7 @@ ConvertStatus TransformRaster(ByteSpan in, PassBody body, BlankRowForm form, Out
     if (status == kStatusOk && index.widest < 1) status = kStatusNoData;
     if (status == kStatusOk) {
         PassWriter writer{out, form, 0};
-        status = body(in, index, &writer);
+        status = body(rows, index, &writer);
     }
     if (status == kStatusOk && WriteEndCommand(out) != 0) status = kStatusPassWriteFailed;
     ReleaseRowIndex(&index);
@@ -154,23 +168,27 @@ ConvertStatus RunPass(PassBody body, PassRun *run) {
     if (MoveAside(names->output, names->temporary) != 0) return kStatusCannotMove;
     run->temporaryCreated = true;
 
-    MappedFile source;
-    if (MapFile(names->temporary, &source) != 0) return kStatusCannotOpenTemporary;
+    // A file too large to map whole is read forwards in pieces: its header
+    // and index through a window, its rows through the view's buffer.
+    FileView rows;
+    FileWindow window;
+    if (OpenFileView(names->temporary, &rows) != 0) return kStatusCannotOpenTemporary;
+    ByteSpan in{rows.whole, rows.size, 0};
+    if (rows.whole == nullptr && rows.size > 0) {
+        if (OpenFileWindow(names->temporary, &window) != 0) {
+            CloseFileView(&rows);
+            return kStatusCannotOpenTemporary;
+        }
+        in = window.span;
+    }
     OutputFile out;
-    if (CreateOutputFile(names->output, &out) != 0) {
-        UnmapFile(&source);
-        return kStatusCannotRecreate;
+    ConvertStatus status = kStatusCannotRecreate;
+    if (CreateOutputFile(names->output, &out) == 0) {
+        status = TransformRaster(in, &rows, body, run->settings->blankRowForm, &out);
+        status = FinishOutput(&out, status, names->output);
     }
-    ConvertStatus status = TransformRaster(SpanOf(source), body, run->settings->blankRowForm, &out);
-    if (status != kStatusOk && !IsReadStatus(status)) {
-        CloseOutput(&out);
-    } else if (CloseChecked(&out) != 0 && status == kStatusOk) {
-        status = kStatusPassWriteFailed;
-    }
-    // A read-time failure leaves the partial output in place; a failed write
-    // or a body without memory leaves nothing half-written behind.
-    if (status != kStatusOk && !IsReadStatus(status)) unlink(names->output);
-    UnmapFile(&source);
+    CloseFileWindow(&window);
+    CloseFileView(&rows);
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/byte_span.h"
+#include "common/file_view.h"
 #include "converter/converter_settings.h"
 #include "converter/output_file.h"
 
@@ -36,18 +37,22 @@ struct PassWriter {
 // 0, or -1 when a write failed (the message has been printed).
 int PassEmitRow(PassWriter *writer, const unsigned char *bytes, int length);
 
-// A body writes the transformed rows; it returns kStatusOk,
-// kStatusPassWriteFailed or kStatusPassNoMemory.
-using PassBody = ConvertStatus (*)(const ByteSpan &file, const RowIndex &index, PassWriter *writer);
+// A body writes the transformed rows, reading them through the view of the
+// raster file; it returns kStatusOk, kStatusPassWriteFailed,
+// kStatusPassNoMemory or, when a read of the file fails, kStatusSeekFailed.
+using PassBody = ConvertStatus (*)(FileView *file, const RowIndex &index, PassWriter *writer);
 
 // Indexes the rows that follow the header, starting at the count field of
-// the first row. kStatusOk, kStatusTooManyRows or kStatusPassNoMemory.
+// the first row; the offsets are the file's (see ByteSpan::origin).
+// kStatusOk, kStatusTooManyRows or kStatusPassNoMemory.
 ConvertStatus IndexRows(ByteSpan *in, RowIndex *index);
 void ReleaseRowIndex(RowIndex *index);
 
-// Rewrites the raster file held in `in` through body into out: header copy,
-// index, body, end command. The output is left open for the caller.
-ConvertStatus TransformRaster(ByteSpan in, PassBody body, BlankRowForm form, OutputFile *out);
+// Rewrites the raster file through body into out: header copy, index,
+// body, end command. The header and the index are read through `in`, the
+// rows' bytes through `rows`, both over the same file. The output is left
+// open for the caller.
+ConvertStatus TransformRaster(ByteSpan in, FileView *rows, PassBody body, BlankRowForm form, OutputFile *out);
 
 // True for the statuses found while reading the file: the pass leaves the
 // partial output in place for them.

@@ -2,11 +2,13 @@
 // raster file (the input after its first byte, which chooses the body and
 // the run's blank-row form). The index stays within the file, the output
 // follows the layout with rows no longer than the body's row buffer, and
-// the fast body writes exactly what the slow, literal one writes.
+// the fast body writes exactly what the slow, literal one writes, and what
+// it writes when it reads the file in pieces, the way a large one is read.
 #include <cstdint>
 #include <string>
 #include <unistd.h>
 
+#include "common/file_window.h"
 #include "converter/pass_bodies.h"
 #include "converter/pass_frame.h"
 #include "fuzz/fuzz_support.h"
@@ -24,7 +26,7 @@ struct Handed {
 Handed handed;
 PassBody inner = nullptr;
 
-ConvertStatus Recording(const ByteSpan &file, const RowIndex &index, PassWriter *writer) {
+ConvertStatus Recording(FileView *file, const RowIndex &index, PassWriter *writer) {
     handed.ran = true;
     handed.count = index.count;
     handed.widest = index.widest;
@@ -34,7 +36,7 @@ ConvertStatus Recording(const ByteSpan &file, const RowIndex &index, PassWriter 
         FUZZ_CHECK(e.length <= index.widest);
         FUZZ_CHECK(e.length != 0 || e.offset == 0);
         // The offset is where a count field ended: inside the file.
-        FUZZ_CHECK(e.offset >= 0 && e.offset <= file.size);
+        FUZZ_CHECK(e.offset >= 0 && e.offset <= file->size);
     }
     return inner(file, index, writer);
 }
@@ -44,8 +46,31 @@ ConvertStatus Run(const ByteSpan &in, PassBody body, BlankRowForm form, const st
     unlink(path.c_str());
     OutputFile out;
     FUZZ_CHECK(CreateOutputFile(path.c_str(), &out) == 0);
-    ConvertStatus status = TransformRaster(in, body, form, &out);
+    FileView rows = ViewOfBytes(in.data, in.size);
+    ConvertStatus status = TransformRaster(in, &rows, body, form, &out);
     FUZZ_CHECK(CloseOutput(&out) == 0);
+    *written = ReadWholeFile(path);
+    return status;
+}
+
+// The same pass on the raster written to a file: header and index through
+// a window, rows through a buffer as small as the widest row allows, the
+// rotation in sweeps of the fewest columns.
+ConvertStatus RunInPieces(const ByteSpan &in, PassBody body, BlankRowForm form, std::string *written) {
+    const std::string raster = ScratchDir() + "/RASTER.PCL";
+    WriteWholeFile(raster, in.data, static_cast<size_t>(in.size));
+    FileWindow window;
+    FileView rows;
+    FUZZ_CHECK(OpenFileWindow(raster.c_str(), &window) == 0);
+    FUZZ_CHECK(OpenBufferedFileView(raster.c_str(), 32768, 1, &rows) == 0);
+    const std::string path = ScratchDir() + "/PIECES.PCL";
+    unlink(path.c_str());
+    OutputFile out;
+    FUZZ_CHECK(CreateOutputFile(path.c_str(), &out) == 0);
+    ConvertStatus status = TransformRaster(window.span, &rows, body, form, &out);
+    FUZZ_CHECK(CloseOutput(&out) == 0);
+    CloseFileView(&rows);
+    CloseFileWindow(&window);
     *written = ReadWholeFile(path);
     return status;
 }
@@ -137,6 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             CheckLayout(fast, form, widest, count);
         }
     }
+
+    std::string pieces;
+    FUZZ_CHECK(RunInPieces(in, rotation ? RotationBody : NegativeBody, form, &pieces) == status);
+    FUZZ_CHECK(pieces == fast);
 
     // The literal bodies cost a seek per source byte per dot column: keep
     // them to pictures they finish quickly.

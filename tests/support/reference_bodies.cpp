@@ -6,13 +6,14 @@
 namespace {
 
 // A one-byte read after a seek; what lies beyond the file reads as 0.
-unsigned char ByteAt(const ByteSpan &file, long pos) {
-    return pos >= 0 && pos < file.size ? file.data[pos] : 0;
+unsigned char ByteAt(FileView *file, long pos) {
+    const unsigned char *byte = pos >= 0 && pos < file->size ? ViewBytes(file, pos, 1) : nullptr;
+    return byte != nullptr ? *byte : 0;
 }
 
 }  // namespace
 
-ConvertStatus SlowRotationBody(const ByteSpan &file, const RowIndex &index, PassWriter *writer) {
+ConvertStatus SlowRotationBody(FileView *file, const RowIndex &index, PassWriter *writer) {
     const long k = index.count;
     const long w = index.widest;
     const long cols = (k + 7) / 8;
@@ -39,7 +40,7 @@ ConvertStatus SlowRotationBody(const ByteSpan &file, const RowIndex &index, Pass
     return kStatusOk;
 }
 
-ConvertStatus SlowNegativeBody(const ByteSpan &file, const RowIndex &index, PassWriter *writer) {
+ConvertStatus SlowNegativeBody(FileView *file, const RowIndex &index, PassWriter *writer) {
     const long w = index.widest;
     std::vector<unsigned char> row(static_cast<size_t>(w));
     for (long r = 0; r < index.count; ++r) {

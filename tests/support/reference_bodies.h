@@ -6,7 +6,7 @@
 // Direct transcriptions of the pass bodies' algorithms, slow on purpose:
 // one seek and one byte read per source byte per column. They are the
 // reference that the fast bodies must match byte for byte.
-ConvertStatus SlowRotationBody(const ByteSpan &file, const RowIndex &index, PassWriter *writer);
-ConvertStatus SlowNegativeBody(const ByteSpan &file, const RowIndex &index, PassWriter *writer);
+ConvertStatus SlowRotationBody(FileView *file, const RowIndex &index, PassWriter *writer);
+ConvertStatus SlowNegativeBody(FileView *file, const RowIndex &index, PassWriter *writer);
 
 #endif

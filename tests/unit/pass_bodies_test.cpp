@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unistd.h>
 
+#include "common/file_window.h"
 #include "converter/pass_bodies.h"
 #include "converter/pass_frame.h"
 #include "tests/support/files.h"
@@ -16,8 +18,31 @@ std::string Transform(const std::string &input, PassBody body, BlankRowForm form
     OutputFile out;
     if (CreateOutputFile((dir / "OUT").c_str(), &out) != 0) return "create failed";
     ByteSpan in{reinterpret_cast<const unsigned char *>(input.data()), static_cast<long>(input.size()), 0};
-    ConvertStatus status = TransformRaster(in, body, form, &out);
+    FileView rows = ViewOfBytes(in.data, in.size);
+    ConvertStatus status = TransformRaster(in, &rows, body, form, &out);
     CloseOutput(&out);
+    return "status " + std::to_string(status) + ": " + ReadFileBytes(dir / "OUT");
+}
+
+// The same pass on the input written to a file and read the way a large
+// raster file is: the header and index through a window, the rows through
+// a buffer of capacity bytes, the rotation in sweeps of at most hold bytes.
+// Before the pass, the file is cut to keepBytes when that is not negative.
+std::string TransformBuffered(const std::string &input, PassBody body, long capacity, long hold,
+                              BlankRowForm form = kBlankZeroCount, long keepBytes = -1) {
+    TempDir dir;
+    WriteFileBytes(dir / "IN", input);
+    FileWindow window;
+    FileView rows;
+    if (OpenFileWindow((dir / "IN").c_str(), &window) != 0) return "window failed";
+    if (OpenBufferedFileView((dir / "IN").c_str(), capacity, hold, &rows) != 0) return "view failed";
+    if (keepBytes >= 0 && truncate((dir / "IN").c_str(), keepBytes) != 0) return "truncate failed";
+    OutputFile out;
+    if (CreateOutputFile((dir / "OUT").c_str(), &out) != 0) return "create failed";
+    ConvertStatus status = TransformRaster(window.span, &rows, body, form, &out);
+    CloseOutput(&out);
+    CloseFileView(&rows);
+    CloseFileWindow(&window);
     return "status " + std::to_string(status) + ": " + ReadFileBytes(dir / "OUT");
 }
 
@@ -115,16 +140,30 @@ TEST(PassBodies, FastBodiesMatchSlowTranscriptions) {
     for (int i = 0; i < 400; ++i) {
         std::string input = RandomRaster(rng);
         BlankRowForm form = i % 3 == 0 ? kBlankNoCount : kBlankZeroCount;
-        ASSERT_EQ(Transform(input, RotationBody, form), Transform(input, SlowRotationBody, form)) << "case " << i;
-        ASSERT_EQ(Transform(input, NegativeBody, form), Transform(input, SlowNegativeBody, form)) << "case " << i;
+        const std::string turned = Transform(input, SlowRotationBody, form);
+        const std::string inverted = Transform(input, SlowNegativeBody, form);
+        ASSERT_EQ(Transform(input, RotationBody, form), turned) << "case " << i;
+        ASSERT_EQ(Transform(input, NegativeBody, form), inverted) << "case " << i;
+        // Read through a buffer barely wider than a row, in sweeps of the
+        // fewest columns.
+        ASSERT_EQ(TransformBuffered(input, RotationBody, 80, 1, form), turned) << "case " << i;
+        ASSERT_EQ(TransformBuffered(input, NegativeBody, 80, 1, form), inverted) << "case " << i;
+    }
+}
+
+TEST(PassBodies, RowsCutShortAfterIndexingAreAReadFailure) {
+    const std::string input = Esc("ESC*t300RESC*r1AESC*b2W\x0f\x01" "ESC*b2W\x33\x44" "ESC*rB");
+    const long cut = static_cast<long>(input.size()) - 5;  // into the second row's bytes
+    for (PassBody body : {RotationBody, NegativeBody}) {
+        EXPECT_EQ(TransformBuffered(input, body, 64, 64, kBlankZeroCount, cut).rfind("status 2: ", 0), 0u);
     }
 }
 
 // Pictures wider than the rotation's band, or tall enough that a band
 // covers few byte columns, or so tall that it covers the fewest it may, or
 // larger than the cache, where a band covers 64 byte columns, so that it
-// builds them in several bands; rows of every length and the blank forms
-// among them.
+// builds them in several bands (and, read through a buffer, in several
+// sweeps); rows of every length and the blank forms among them.
 TEST(PassBodies, RotationInBandsMatchesSlowTranscription) {
     std::mt19937 rng(5);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -148,7 +187,11 @@ TEST(PassBodies, RotationInBandsMatchesSlowTranscription) {
             }
         }
         s += Esc("ESC*rB");
-        ASSERT_EQ(Transform(s, RotationBody), Transform(s, SlowRotationBody)) << "case " << i;
+        const std::string turned = Transform(s, SlowRotationBody);
+        ASSERT_EQ(Transform(s, RotationBody), turned) << "case " << i;
+        // In sweeps of a few bands, through a window and a buffer that the
+        // file outgrows.
+        ASSERT_EQ(TransformBuffered(s, RotationBody, 4096, 1L << 15), turned) << "case " << i;
     }
 }
 

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<IndexCase> &info) { return std::string(info.param.name); });
 
 // A body that writes nothing, to see the frame alone.
-ConvertStatus NoRows(const ByteSpan &, const RowIndex &, PassWriter *) {
+ConvertStatus NoRows(FileView *, const RowIndex &, PassWriter *) {
     return kStatusOk;
 }
 
@@ -74,7 +74,8 @@ TEST_P(Frame, CopiesHeaderOrStopsWithStatus) {
     OutputFile out;
     ASSERT_EQ(CreateOutputFile((dir / "OUT.PCL").c_str(), &out), 0);
     std::string input = Esc(c.input);
-    EXPECT_EQ(TransformRaster(SpanOf(input), NoRows, kBlankZeroCount, &out), c.status);
+    FileView rows = ViewOfBytes(SpanOf(input).data, SpanOf(input).size);
+    EXPECT_EQ(TransformRaster(SpanOf(input), &rows, NoRows, kBlankZeroCount, &out), c.status);
     ASSERT_EQ(CloseOutput(&out), 0);
     EXPECT_EQ(ReadFileBytes(dir / "OUT.PCL"), Esc(c.written));
 }
@@ -106,7 +107,8 @@ TEST(PassFrame, MoreThan32767RowsRefused) {
     TempDir dir;
     OutputFile out;
     ASSERT_EQ(CreateOutputFile((dir / "OUT.PCL").c_str(), &out), 0);
-    EXPECT_EQ(TransformRaster(SpanOf(input), NoRows, kBlankZeroCount, &out), kStatusTooManyRows);
+    FileView rows = ViewOfBytes(SpanOf(input).data, SpanOf(input).size);
+    EXPECT_EQ(TransformRaster(SpanOf(input), &rows, NoRows, kBlankZeroCount, &out), kStatusTooManyRows);
     CloseOutput(&out);
 }
 
@@ -199,7 +201,35 @@ TEST_F(RunPassOnDisk, ReadFailureLeavesPartialOutput) {
     EXPECT_EQ(ReadFileBytes(dir_ / "OUT.PCL"), Esc("ESC*t300RESC*r3FESC*r1A"));
 }
 
-ConvertStatus OutOfMemory(const ByteSpan &, const RowIndex &, PassWriter *) {
+// A raster file too large to map whole: the pass reads it in pieces and
+// writes what the same pass writes from memory.
+TEST_F(RunPassOnDisk, LargeFileReadInPiecesGivesTheSameRows) {
+    std::string input = Esc("ESC*t300RESC*r1A");
+    unsigned seed = 7;
+    for (int r = 0; r < 4200; ++r) {
+        const int length = r % 50 == 0 ? 0 : 2048 - r % 7;
+        input += Esc("ESC*b" + std::to_string(length) + "W");
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            input += static_cast<char>(seed >> 16);
+        }
+    }
+    input += Esc("ESC*rB");
+    ASSERT_GT(static_cast<long>(input.size()), kWholeFileBytes);
+    for (PassBody body : {RotationBody, NegativeBody}) {
+        std::remove((dir_ / "EXPECTED").c_str());
+        OutputFile out;
+        ASSERT_EQ(CreateOutputFile((dir_ / "EXPECTED").c_str(), &out), 0);
+        FileView rows = ViewOfBytes(SpanOf(input).data, SpanOf(input).size);
+        ASSERT_EQ(TransformRaster(SpanOf(input), &rows, body, kBlankZeroCount, &out), kStatusOk);
+        ASSERT_EQ(CloseOutput(&out), 0);
+        WriteFileBytes(dir_ / "OUT.PCL", input);
+        ASSERT_EQ(Run(body), kStatusOk);
+        EXPECT_TRUE(ReadFileBytes(dir_ / "OUT.PCL") == ReadFileBytes(dir_ / "EXPECTED"));
+    }
+}
+
+ConvertStatus OutOfMemory(FileView *, const RowIndex &, PassWriter *) {
     return kStatusPassNoMemory;
 }
 
