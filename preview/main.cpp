@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/mapped_file.h"
+#include "preview/input_file.h"
 #include "preview/command_line.h"
 #include "preview/pbm_writer.h"
 #include "preview/pcl_interpreter.h"
@@ -18,15 +18,15 @@ int WritePage(void *context, const PageCanvas &canvas, const DotBox &shown) {
 int main(int argc, char **argv) {
     PreviewCommand command;
     if (ParsePreviewCommand(argc, argv, &command, stderr) != 0) return 1;
-    MappedFile file;
+    InputFile file;
     const char *path = command.input != nullptr ? command.input : "/dev/stdin";
-    if (MapFile(path, &file) != 0) {
+    if (ReadInputFile(path, &file) != 0) {
         (void)std::fprintf(stderr, "pcltopbm: cannot read %s: %s\n", command.input != nullptr ? command.input : "standard input",
                      std::strerror(errno));
         return 1;
     }
     const RenderStatus status = RenderPcl(file.data, file.size, command.settings, WritePage, stdout, stderr);
-    UnmapFile(&file);
+    ReleaseInputFile(&file);
     // A full disk or a closed pipe shows only when the output is flushed.
     const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
     if (status == kRenderSinkFailed || (status == kRenderDone && !written)) {
