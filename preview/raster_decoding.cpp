@@ -15,6 +15,14 @@ void Copy(unsigned char *row, long width, long at, const unsigned char *from, lo
     std::memcpy(row + at, from, static_cast<size_t>(std::min(count, width - at)));
 }
 
+// Replaces count bytes of the row from out with the data's next bytes, as
+// many as the data still holds, and steps over them.
+void Replace(const unsigned char *data, long length, long *at, unsigned char *row, long width, long out, long count) {
+    const long available = std::min(count, length - *at);
+    Copy(row, width, out, data + *at, available);
+    *at += available;
+}
+
 // A count or offset continued in further bytes: each is added, and one of
 // 255 means another follows. Returns false when the data ends first.
 bool ReadExtension(const unsigned char *data, long length, long *at, long *value) {
@@ -51,10 +59,9 @@ void DecodePackBits(const unsigned char *data, long length, unsigned char *row, 
         const int control = data[at++];
         if (control < 128) {
             // control + 1 bytes as they are, as many as the data holds.
-            const long count = std::min(control + 1L, length - at);
-            Copy(row, width, out, data + at, count);
-            at += count;
-            out += count;
+            const long before = at;
+            Replace(data, length, &at, row, width, out, control + 1L);
+            out += at - before;
         } else if (control > 128) {
             if (at >= length) break;
             const long times = 257L - control;
@@ -75,9 +82,7 @@ void DecodeDeltaRow(const unsigned char *data, long length, unsigned char *row, 
         long offset = command & 31;
         if (offset == 31 && !ReadExtension(data, length, &at, &offset)) break;
         out += offset;
-        const long available = std::min(count, length - at);
-        Copy(row, width, out, data + at, available);
-        at += available;
+        Replace(data, length, &at, row, width, out, count);
         out += count;
     }
 }
@@ -101,9 +106,7 @@ void DecodeReplacementDelta(const unsigned char *data, long length, unsigned cha
             Fill(row, width, out, count, data[at++]);
         } else {
             count += 1;
-            const long available = std::min(count, length - at);
-            Copy(row, width, out, data + at, available);
-            at += available;
+            Replace(data, length, &at, row, width, out, count);
         }
         out += count;
     }

@@ -44,7 +44,7 @@ class PcltopbmOptions : public testing::TestWithParam<OptionCase> {};
 TEST_P(PcltopbmOptions, AreReadInNetpbmsManner) {
     TempDir dir;
     WriteFileBytes(dir / "in.pcl", kRaster);
-    const PcltopbmResult r = RunPcltopbm(dir, GetParam().args, &kRaster);
+    const ProgramResult r = RunPcltopbm(dir, GetParam().args, &kRaster);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
     const std::vector<BitMatrix> images = ReadPbmStream(r.out);
@@ -77,7 +77,7 @@ class PcltopbmRefusals : public testing::TestWithParam<RefusalCase> {};
 TEST_P(PcltopbmRefusals, SayWhyAndExit1WithoutOutput) {
     TempDir dir;
     WriteFileBytes(dir / "in.pcl", kRaster);
-    const PcltopbmResult r = RunPcltopbm(dir, GetParam().args, &kRaster);
+    const ProgramResult r = RunPcltopbm(dir, GetParam().args, &kRaster);
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, GetParam().err);
     EXPECT_EQ(r.out, "");
@@ -114,7 +114,7 @@ class PcltopbmBadInput : public testing::TestWithParam<BadInputCase> {};
 
 TEST_P(PcltopbmBadInput, FailsWithOneLineAndNoPicture) {
     TempDir dir;
-    const PcltopbmResult r = RunPcltopbm(dir, {}, &GetParam().stream);
+    const ProgramResult r = RunPcltopbm(dir, {}, &GetParam().stream);
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, GetParam().err);
     EXPECT_EQ(r.out, "");
@@ -144,7 +144,7 @@ TEST(Pcltopbm, GarbageNeverCrashes) {
         garbage += (b % 7 == 0) ? '\x1b' : static_cast<char>(b);
     }
     TempDir dir;
-    const PcltopbmResult r = RunPcltopbm(dir, {"-page", "letter"}, &garbage);
+    const ProgramResult r = RunPcltopbm(dir, {"-page", "letter"}, &garbage);
     EXPECT_EQ(r.signal, 0);
     EXPECT_TRUE(r.exitStatus == 0 || r.exitStatus == 1) << r.exitStatus;
     EXPECT_NE(r.err, "");
@@ -156,7 +156,7 @@ TEST(Pcltopbm, GarbageNeverCrashes) {
 TEST(Pcltopbm, EachPageIsOneImageOfTheStream) {
     TempDir dir;
     const std::string stream = kRaster + "\f\f" + Esc("ESC*t150R") + kRaster + Esc("ESCE") + kRaster + Esc("ESCE");
-    const PcltopbmResult r = RunPcltopbm(dir, {}, &stream);
+    const ProgramResult r = RunPcltopbm(dir, {}, &stream);
     EXPECT_EQ(r.exitStatus, 0);
     const std::vector<BitMatrix> images = ReadPbmStream(r.out);
     ASSERT_EQ(images.size(), 3u);
@@ -178,7 +178,7 @@ TEST(Pcltopbm, PlacesAPlainBitloomMacroAtTheFirstCursorPosition) {
     TempDir dir;
     WriteFileBytes(dir / "LOGO.PCX", MakePcx(kLogo));
     ASSERT_EQ(RunBitloom(dir, {"LOGO.PCX", "LOGO.PCL"}).exitStatus, 0);
-    const PcltopbmResult r = RunPcltopbm(dir, {"-page", "letter", "LOGO.PCL"});
+    const ProgramResult r = RunPcltopbm(dir, {"-page", "letter", "LOGO.PCL"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     const std::vector<BitMatrix> images = ReadPbmStream(r.out);
     ASSERT_EQ(images.size(), 1u);
@@ -202,7 +202,7 @@ TEST_P(PcltopbmPages, HaveThePclSizesAndInsets) {
     const PageCase &c = GetParam();
     TempDir dir;
     const std::string dot = Esc("ESC*t300RESC*r1AESC*b1W\x80" "ESC*rB");
-    const PcltopbmResult r = RunPcltopbm(dir, {"-page", c.page}, &dot);
+    const ProgramResult r = RunPcltopbm(dir, {"-page", c.page}, &dot);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     const std::vector<BitMatrix> images = ReadPbmStream(r.out);
     ASSERT_EQ(images.size(), 1u);
@@ -242,8 +242,8 @@ TEST_P(PcltopbmDownload, PreviewsTheMacroThePortReceived) {
     ASSERT_EQ(RunDownload(dir, args).exitStatus, 0);
     WriteFileBytes(dir / "sent.pcl", port.Received());
 
-    const PcltopbmResult alone = RunPcltopbm(dir, {"LOGO.PCL"});
-    const PcltopbmResult sent = RunPcltopbm(dir, {"sent.pcl"});
+    const ProgramResult alone = RunPcltopbm(dir, {"LOGO.PCL"});
+    const ProgramResult sent = RunPcltopbm(dir, {"sent.pcl"});
     ASSERT_EQ(sent.exitStatus, 0) << sent.err;
     EXPECT_EQ(sent.err, c.err);
     EXPECT_EQ(sent.out, alone.out);

@@ -6,16 +6,11 @@
 
 #include "tests/support/bit_matrix.h"
 #include "tests/support/files.h"
+#include "tests/support/run_program.h"
 
-struct PcltopbmResult {
-    int exitStatus = -1;
-    int signal = 0;
-    std::string out;  // the PBM stream
-    std::string err;  // the messages
-};
-
-// Runs pcltopbm in dir with args; stdinBytes, when given, is its standard input.
-PcltopbmResult RunPcltopbm(const TempDir &dir, const std::vector<std::string> &args,
+// Runs pcltopbm in dir with args; stdinBytes, when given, is its standard
+// input. out is the PBM stream, err the messages.
+ProgramResult RunPcltopbm(const TempDir &dir, const std::vector<std::string> &args,
                            const std::string *stdinBytes = nullptr);
 
 // The images of a raw PBM stream; an empty list when it is not one.
