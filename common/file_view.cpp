@@ -9,11 +9,10 @@
 
 namespace {
 
-// Opens path and finds its size: the descriptor, or -1 when the file
-// cannot be opened or is not a regular file.
-int OpenRegular(const char *path, FileView *view) {
+// Finds the size of the file open on fd: fd, or -1 (and fd closed) when it
+// is not a regular file.
+int SizeRegular(int fd, FileView *view) {
     *view = FileView{};
-    int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -37,17 +36,14 @@ int AttachBuffer(int fd, long capacity, long holdBytes, FileView *view) {
     return 0;
 }
 
-}  // namespace
-
-FileView ViewOfBytes(const unsigned char *data, long size) {
-    FileView view;
-    view.whole = data;
-    view.size = size;
-    return view;
+// Opens path and finds its size: the descriptor, or -1 when the file
+// cannot be opened or is not a regular file.
+int OpenRegular(const char *path, FileView *view) {
+    return SizeRegular(open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC), view);
 }
 
-int OpenFileView(const char *path, FileView *view) {
-    int fd = OpenRegular(path, view);
+// Maps a small file whole, or gives a larger one its buffer; takes fd.
+int ViewOpenFile(int fd, FileView *view) {
     if (fd < 0) return -1;
     if (view->size > kWholeFileBytes) return AttachBuffer(fd, kViewBufferBytes, kViewHoldBytes, view);
     if (view->size > 0) {
@@ -64,6 +60,23 @@ int OpenFileView(const char *path, FileView *view) {
     }
     close(fd);
     return 0;
+}
+
+}  // namespace
+
+FileView ViewOfBytes(const unsigned char *data, long size) {
+    FileView view;
+    view.whole = data;
+    view.size = size;
+    return view;
+}
+
+int OpenFileView(const char *path, FileView *view) {
+    return ViewOpenFile(OpenRegular(path, view), view);
+}
+
+int OpenFileViewOnDescriptor(int fd, FileView *view) {
+    return ViewOpenFile(SizeRegular(fcntl(fd, F_DUPFD_CLOEXEC, 0), view), view);
 }
 
 int OpenBufferedFileView(const char *path, long capacity, long holdBytes, FileView *view) {

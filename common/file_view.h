@@ -33,6 +33,9 @@ FileView ViewOfBytes(const unsigned char *data, long size);
 // buffer cannot be had.
 int OpenFileView(const char *path, FileView *view);
 
+// The same on a file already open for reading (fd stays the caller's).
+int OpenFileViewOnDescriptor(int fd, FileView *view);
+
 // As OpenFileView, but always through a buffer of the given capacity, with
 // the given hold: for files of any size.
 int OpenBufferedFileView(const char *path, long capacity, long holdBytes, FileView *view);

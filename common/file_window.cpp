@@ -51,11 +51,10 @@ int Refill(ByteSpan *span) {
     return span->pos < span->size ? 0 : -1;
 }
 
-}  // namespace
-
-int OpenFileWindow(const char *path, FileWindow *w) {
+// Reads the first window of the file open on fd; takes fd.
+int WindowOnFile(int fd, FileWindow *w) {
     *w = FileWindow{};
-    w->fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    w->fd = fd;
     if (w->fd < 0) return -1;
     w->buffer = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(kWindowSize)));
     if (w->buffer == nullptr) {
@@ -71,6 +70,29 @@ int OpenFileWindow(const char *path, FileWindow *w) {
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int OpenFileWindow(const char *path, FileWindow *w) {
+    return WindowOnFile(open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC), w);
+}
+
+int OpenFileWindowOnDescriptor(int fd, FileWindow *w) {
+    int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own >= 0 && lseek(own, 0, SEEK_SET) == static_cast<off_t>(-1)) {
+        close(own);
+        own = -1;
+    }
+    return WindowOnFile(own, w);
+}
+
+int RewindFileWindow(FileWindow *w, long offset) {
+    if (lseek(w->fd, offset, SEEK_SET) == static_cast<off_t>(-1)) return -1;
+    w->failed = false;
+    w->span = ByteSpan{w->buffer, 0, 0, Refill, w, offset};
+    (void)Refill(&w->span);
+    return w->failed ? -1 : 0;
 }
 
 void CloseFileWindow(FileWindow *w) {

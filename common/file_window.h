@@ -16,6 +16,14 @@ struct FileWindow {
 // Opens the file and reads its first window. 0, or -1 when the file cannot
 // be opened or read, or the window cannot be had.
 int OpenFileWindow(const char *path, FileWindow *window);
+
+// The same on a file already open for reading, from its start (fd stays
+// the caller's; the file offset it shares with the window moves).
+int OpenFileWindowOnDescriptor(int fd, FileWindow *window);
 void CloseFileWindow(FileWindow *window);
+
+// Starts the window over at the file offset given, for a reader that reads
+// the file a second time. 0, or -1 when the file cannot be read there.
+int RewindFileWindow(FileWindow *window, long offset);
 
 #endif

@@ -34,6 +34,17 @@ ConvertStatus ApplyOption(const char *argument, ConverterSettings *s) {
         if (v.kind == kValueAbsent || v.value < 1 || v.value > 4) return kStatusUsage;
         s->scale = v.value;
         return kStatusOk;
+    case 'C':
+        if (v.kind == kValueAbsent) {
+            s->compression = kCompressionSmallest;
+        } else if (v.value == 2) {
+            s->compression = kCompressionPackBits;
+        } else if (v.value == 3) {
+            s->compression = kCompressionDeltaRow;
+        } else {
+            return kStatusUsage;
+        }
+        return kStatusOk;
     case 'N': s->negative = true; return kStatusOk;
     case 'D': s->dump = true; return kStatusOk;
     case 'F': s->force = true; return kStatusOk;
@@ -88,6 +99,14 @@ ConvertStatus ParseConverterArguments(int argc, const char *const *argv, Convert
     // The last argument is never an option.
     for (; i < argc - 1 && IsOption(argv[i]); ++i) {
         if (ApplyOption(argv[i], settings) != kStatusOk) return kStatusUsage;
+    }
+    // Under compression an empty row repeats the row above (method 3) and a
+    // row of one byte is dropped (method 2): the other blank-row forms would
+    // change the picture.
+    if (settings->compression != kCompressionNone && settings->blankRowForm != kBlankZeroCount) {
+        arguments->refusal = "Options /C And /Z Cannot Be Combined (a blank row means something else under "
+                             "compression)\n";
+        return kStatusUsage;
     }
     int remaining = argc - i;
     if (remaining > 2) return kStatusUsage;

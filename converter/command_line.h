@@ -10,10 +10,12 @@ extern const char kVersion[];
 struct ConverterArguments {
     const char *pcx = nullptr;     // the PCX name as typed
     const char *output = nullptr;  // the output name as typed, or nullptr
+    const char *refusal = nullptr;  // why options that cannot go together were refused
 };
 
 // Reads the options into settings and picks out the one or two file names.
-// Returns kStatusOk, or kStatusUsage when the usage text must be shown.
+// Returns kStatusOk, or kStatusUsage when the usage text must be shown
+// (after arguments->refusal, when it is set).
 ConvertStatus ParseConverterArguments(int argc, const char *const *argv, ConverterSettings *settings,
                                       ConverterArguments *arguments);
 

@@ -40,6 +40,14 @@ enum BlankRowForm {
     kBlankOneByte,    // "ESC*b1W" and one zero byte (/Z1)
 };
 
+// How the rows of the finished raster are written (/C).
+enum Compression {
+    kCompressionNone,      // every row as it is (method 0)
+    kCompressionSmallest,  // /C: per row method 0, 2 or 3, the smallest file
+    kCompressionPackBits,  // /C2: method 2 for every row
+    kCompressionDeltaRow,  // /C3: method 3 for every row
+};
+
 struct ConverterSettings {
     int scale = 1;          // 1 to 4; the raster resolution is 300 / scale
     int rotations = 0;      // 0 to 3 quarter turns counter-clockwise
@@ -48,6 +56,7 @@ struct ConverterSettings {
     bool force = false;     // convert even when the manufacturer byte is not 10
     bool modeZero = false;  // write "ESC*r0F" in the prologue
     BlankRowForm blankRowForm = kBlankZeroCount;
+    Compression compression = kCompressionNone;
 };
 
 // The file-name buffers of a run: the longest path the system takes, and

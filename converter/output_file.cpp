@@ -1,5 +1,7 @@
 #include "converter/output_file.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -29,6 +31,7 @@ int TakeBuffer(OutputFile *out) {
     out->used = 0;
     out->failed = false;
     out->isPort = false;
+    out->written = 0;
     return out->buffer != nullptr ? 0 : -1;
 }
 
@@ -51,6 +54,30 @@ int CreateOutputFile(const char *name, OutputFile *out) {
     return Attach(fd, out);
 }
 
+int CreateSpoolFile(OutputFile *out) {
+    const char *folder = secure_getenv("TMPDIR");
+    if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
+    int fd = open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        // A file system without unnamed files: a name no one else can have
+        // taken, given up at once.
+        char name[4096];
+        if (std::snprintf(name, sizeof name, "%s/bitloom-XXXXXX", folder) < static_cast<int>(sizeof name)) {
+            fd = mkostemp(name, O_CLOEXEC);
+            if (fd >= 0) unlink(name);
+        }
+    }
+    if (fd < 0) {
+        std::fprintf(stderr, "bitloom: cannot make a spool file in %s: %s\n", folder, std::strerror(errno));
+        return -1;
+    }
+    return Attach(fd, out);
+}
+
+int FlushOutput(OutputFile *out) {
+    return Flush(out);
+}
+
 int OpenOutputDevice(const char *path, OutputFile *out) {
     return Attach(OpenPrinterDevice(path), out);
 }
@@ -69,6 +96,7 @@ int OpenOutputPort(int number, OutputFile *out) {
 
 int WriteOutput(OutputFile *out, const void *bytes, size_t count) {
     if (out->failed) return -1;
+    out->written += static_cast<long>(count);
     const auto *p = static_cast<const unsigned char *>(bytes);
     if (out->used + count > kBufferSize) {
         if (Flush(out) != 0) return -1;

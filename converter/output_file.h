@@ -14,6 +14,7 @@ struct OutputFile {
     size_t used = 0;
     bool failed = false;
     bool isPort = false;  // the bytes go through port
+    long written = 0;     // bytes taken by WriteOutput since the open
     PortStream port;
 };
 
@@ -27,6 +28,14 @@ int OpenOutputDevice(const char *path, OutputFile *out);
 // Opens the printer port LPT<number>, whatever it is mapped to; on failure
 // standard error says why.
 int OpenOutputPort(int number, OutputFile *out);
+
+// Creates an anonymous file, for reading back what is written to it: in
+// TMPDIR, or /tmp, under no name, so that it can meet no other file and goes
+// with the last descriptor. 0, or -1 (standard error says why).
+int CreateSpoolFile(OutputFile *out);
+
+// Writes what is buffered; 0, or -1 when anything failed.
+int FlushOutput(OutputFile *out);
 
 // 0 when all count bytes were accepted, -1 once any write has failed.
 int WriteOutput(OutputFile *out, const void *bytes, size_t count);

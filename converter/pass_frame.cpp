@@ -93,6 +93,17 @@ ConvertStatus FinishOutput(OutputFile *out, ConvertStatus status, const char *na
     return status;
 }
 
+// The turning and inverting passes: a body and the run's blank-row form.
+struct BodyStep {
+    PassBody body;
+    BlankRowForm form;
+};
+
+ConvertStatus TransformStep(ByteSpan *in, FileView *rows, OutputFile *out, void *context) {
+    const auto *step = static_cast<const BodyStep *>(context);
+    return TransformRaster(*in, rows, step->body, step->form, out);
+}
+
 }  // namespace
 
 int PassEmitRow(PassWriter *w, const unsigned char *bytes, int length) {
@@ -135,18 +146,23 @@ bool IsReadStatus(ConvertStatus status) {
     return status >= kStatusTooShort && status <= kStatusTooManyRows;
 }
 
-ConvertStatus TransformRaster(ByteSpan in, FileView *rows, PassBody body, BlankRowForm form, OutputFile *out) {
-    if (in.size < 3) return kStatusTooShort;
-    if (in.data[0] != kEsc || in.data[1] != '*' || in.data[2] != 't') return kStatusNoResolution;
-    in.pos = 3;
-    int16_t resolution = ReadDecimalField(&in, 'R', 4);
+ConvertStatus CopyRasterHeader(ByteSpan *in, OutputFile *out) {
+    if (in->size < 3) return kStatusTooShort;
+    if (in->data[0] != kEsc || in->data[1] != '*' || in->data[2] != 't') return kStatusNoResolution;
+    in->pos = 3;
+    int16_t resolution = ReadDecimalField(in, 'R', 4);
     if (resolution == -1) return kStatusBadResolution;
     if (WriteResolutionCommand(out, resolution) != 0) return kStatusPassWriteFailed;
-    SeekRelative(&in, 3);  // "ESC*r"
-    ConvertStatus status = CopyHeaderCommands(&in, out);
+    SeekRelative(in, 3);  // "ESC*r"
+    ConvertStatus status = CopyHeaderCommands(in, out);
     if (status != kStatusOk) return status;
+    SeekRelative(in, 3);  // "ESC*b" of the first row
+    return kStatusOk;
+}
 
-    SeekRelative(&in, 3);  // "ESC*b" of the first row
+ConvertStatus TransformRaster(ByteSpan in, FileView *rows, PassBody body, BlankRowForm form, OutputFile *out) {
+    ConvertStatus status = CopyRasterHeader(&in, out);
+    if (status != kStatusOk) return status;
     RowIndex index;
     status = IndexRows(&in, &index);
     if (status == kStatusOk && index.widest < 1) status = kStatusNoData;
@@ -159,7 +175,7 @@ ConvertStatus TransformRaster(ByteSpan in, FileView *rows, PassBody body, BlankR
     return status;
 }
 
-ConvertStatus RunPass(PassBody body, PassRun *run) {
+ConvertStatus RunPassStep(PassStep step, void *context, PassRun *run) {
     ConverterNames *names = run->names;
     // A printer device cannot be moved aside.
     if (names->outputDevice != 0) return kStatusCannotMove;
@@ -173,23 +189,29 @@ ConvertStatus RunPass(PassBody body, PassRun *run) {
     FileView rows;
     FileWindow window;
     if (OpenFileView(names->temporary, &rows) != 0) return kStatusCannotOpenTemporary;
-    ByteSpan in{rows.whole, rows.size, 0};
+    ByteSpan whole{rows.whole, rows.size, 0};
+    ByteSpan *in = &whole;
     if (rows.whole == nullptr && rows.size > 0) {
         if (OpenFileWindow(names->temporary, &window) != 0) {
             CloseFileView(&rows);
             return kStatusCannotOpenTemporary;
         }
-        in = window.span;
+        in = &window.span;
     }
     OutputFile out;
     ConvertStatus status = kStatusCannotRecreate;
     if (CreateOutputFile(names->output, &out) == 0) {
-        status = TransformRaster(in, &rows, body, run->settings->blankRowForm, &out);
+        status = step(in, &rows, &out, context);
         status = FinishOutput(&out, status, names->output);
     }
     CloseFileWindow(&window);
     CloseFileView(&rows);
     return status;
+}
+
+ConvertStatus RunPass(PassBody body, PassRun *run) {
+    BodyStep step{body, run->settings->blankRowForm};
+    return RunPassStep(TransformStep, &step, run);
 }
 
 void RemoveRunTemporary(PassRun *run) {

@@ -42,6 +42,13 @@ int PassEmitRow(PassWriter *writer, const unsigned char *bytes, int length);
 // kStatusPassNoMemory or, when a read of the file fails, kStatusSeekFailed.
 using PassBody = ConvertStatus (*)(FileView *file, const RowIndex &index, PassWriter *writer);
 
+// Checks the beginning of a raster file and copies its header commands to
+// out: the resolution, every F command with its parameter, and the start
+// command, always with the letter A. Leaves in at the first row's count
+// field. kStatusOk, a read status (kStatusTooShort to kStatusBadStart) or
+// kStatusPassWriteFailed.
+ConvertStatus CopyRasterHeader(ByteSpan *in, OutputFile *out);
+
 // Indexes the rows that follow the header, starting at the count field of
 // the first row; the offsets are the file's (see ByteSpan::origin).
 // kStatusOk, kStatusTooManyRows or kStatusPassNoMemory.
@@ -66,6 +73,15 @@ struct PassRun {
 
 // One post-pass on the file under the output name.
 ConvertStatus RunPass(PassBody body, PassRun *run);
+
+// What a pass does with the raster file moved aside: reads it through in
+// (a span over the whole file, or a window on it) and rows, and writes the
+// new file to out. context is the step's own.
+using PassStep = ConvertStatus (*)(ByteSpan *in, FileView *rows, OutputFile *out, void *context);
+
+// RunPass with any step: the file under the output name is moved aside to
+// the temporary name and rewritten by step.
+ConvertStatus RunPassStep(PassStep step, void *context, PassRun *run);
 
 // Removes the run's temporary file, if one of its passes made it.
 void RemoveRunTemporary(PassRun *run);

@@ -307,8 +307,8 @@ ConvertStatus ConvertSource(const PcxSource &source, const ConverterSettings &se
     } else if (status == kStatusReadFailed) {
         ReportReadFailure(names);
         AbandonRasterOutput(&writer, names);  // no cut-off picture is left behind
-    } else if (writer.out.fd >= 0) {
-        CloseOutput(&writer.out);  // the partly written output stays on disk
+    } else {
+        CloseRasterOutput(&writer);  // the partly written output stays on disk
     }
     *stats = writer.stats;
     ReleasePcxDecoder(&decoder);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "common/wrap16.h"
+#include "converter/compression.h"
 
 namespace {
 
@@ -89,13 +90,28 @@ int TrimmedLength(const unsigned char *row, int length) {
     return length;
 }
 
+bool CompressesWhileWriting(const ConverterSettings &settings, const ConverterNames &names) {
+    return settings.compression != kCompressionNone && names.outputDevice != 0 && settings.rotations == 0 &&
+           !settings.negative;
+}
+
 ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &settings,
                                const ConverterNames &names) {
     writer->blankRowForm = settings.blankRowForm;
     writer->pendingBlank = 0;
     writer->stats = RasterStats{};
+    writer->spooledFor = kCompressionNone;
     int opened;
-    if (names.outputDevice != 0) {
+    if (CompressesWhileWriting(settings, names)) {
+        // The port is opened first, so that a port that cannot be reached
+        // fails the run before any work.
+        opened = OpenOutputPort(names.outputDevice, &writer->port);
+        if (opened == 0 && CreateSpoolFile(&writer->out) != 0) {
+            CloseOutput(&writer->port);
+            opened = -1;
+        }
+        if (opened == 0) writer->spooledFor = settings.compression;
+    } else if (names.outputDevice != 0) {
         opened = OpenOutputPort(names.outputDevice, &writer->out);
     } else {
         unlink(names.output);  // a failure shows in the create
@@ -135,12 +151,31 @@ ConvertStatus EmitRow(RasterWriter *writer, const unsigned char *row, int length
     return kStatusOk;
 }
 
+namespace {
+
+// Compresses the spooled raster into the port and closes both.
+ConvertStatus SendSpool(RasterWriter *writer) {
+    ConvertStatus status = CompressSpool(&writer->out, writer->spooledFor, &writer->port, &writer->stats.compressed);
+    if (status != kStatusOk && status != kStatusPassWriteFailed) {
+        std::fprintf(stderr, "bitloom: the raster held for compression cannot be read back\n");
+    }
+    CloseOutput(&writer->out);
+    if (status != kStatusOk) {
+        CloseOutput(&writer->port);
+        return kStatusWriteFailed;
+    }
+    return CloseChecked(&writer->port) == 0 ? kStatusOk : kStatusWriteFailed;
+}
+
+}  // namespace
+
 ConvertStatus FinishRasterOutput(RasterWriter *writer) {
     OutputFile *out = &writer->out;
     ConvertStatus status = kStatusOk;
     if (WriteEndCommand(out) != 0) status = kStatusWriteFailed;
+    if (status == kStatusOk && writer->spooledFor != kCompressionNone) return SendSpool(writer);
     if (status != kStatusOk) {
-        CloseOutput(out);
+        CloseRasterOutput(writer);
     } else if (CloseChecked(out) != 0) {
         status = kStatusWriteFailed;
     }
@@ -149,6 +184,11 @@ ConvertStatus FinishRasterOutput(RasterWriter *writer) {
 
 void AbandonRasterOutput(RasterWriter *writer, const ConverterNames &names) {
     if (writer->out.fd < 0) return;
-    CloseOutput(&writer->out);
+    CloseRasterOutput(writer);
     if (names.outputDevice == 0) unlink(names.output);
+}
+
+void CloseRasterOutput(RasterWriter *writer) {
+    if (writer->out.fd >= 0) CloseOutput(&writer->out);
+    if (writer->port.fd >= 0) CloseOutput(&writer->port);
 }

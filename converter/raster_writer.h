@@ -17,17 +17,33 @@
 //   ESC*rB                 end raster graphics
 // Blank rows after the last data row are not written.
 
+// What the compression wrote (/C), for the report.
+struct CompressionFigures {
+    long bytes = 0;              // the compressed file
+    long uncompressedBytes = 0;  // the raster it was made from
+    unsigned methods = 0;        // bit m set: some row is in method m
+};
+
 struct RasterStats {
     int16_t rows = 0;    // rows up to and including the last data row
     int16_t widest = 0;  // the longest data row, in bytes
+    CompressionFigures compressed;  // when the writer compressed the raster
 };
 
 struct RasterWriter {
-    OutputFile out;
+    OutputFile out;  // the output, or the spool where the raster waits
     BlankRowForm blankRowForm = kBlankZeroCount;
     long pendingBlank = 0;  // blank rows not yet written
     RasterStats stats;
+    // A raster compressed for a printer port waits whole in a spool: the
+    // choice of methods reads it twice, and a port cannot be read back.
+    Compression spooledFor = kCompressionNone;
+    OutputFile port;
 };
+
+// True when the writer itself compresses: to a printer port, with no pass
+// after the conversion.
+bool CompressesWhileWriting(const ConverterSettings &settings, const ConverterNames &names);
 
 // Writes count bytes; on failure prints "Error Writing Converted Image" with
 // the output's descriptor and count, and returns -1.
@@ -53,12 +69,17 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
 // Writes one row of length bytes, trimmed, or counts it as pending blank.
 ConvertStatus EmitRow(RasterWriter *writer, const unsigned char *row, int length);
 
-// Writes the end command and closes the output.
+// Writes the end command and closes the output; a spooled raster is
+// compressed into the port first.
 ConvertStatus FinishRasterOutput(RasterWriter *writer);
 
 // Closes an output that will not be finished and removes the file, so that
 // no cut-off raster file is left behind; a printer device is only closed.
 void AbandonRasterOutput(RasterWriter *writer, const ConverterNames &names);
+
+// Closes an output that will not be finished; the partly written file
+// stays.
+void CloseRasterOutput(RasterWriter *writer);
 
 // 1 + the index of the last non-zero byte (0 when all are zero).
 int TrimmedLength(const unsigned char *row, int length);

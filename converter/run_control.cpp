@@ -6,33 +6,64 @@
 #include "common/program_request.h"
 #include "common/wrap16.h"
 #include "converter/command_line.h"
+#include "converter/compression.h"
 #include "converter/pass_bodies.h"
 #include "converter/pass_frame.h"
 #include "converter/pcx_decoder.h"
 
 namespace {
 
-// Rotations first, each on the previous result, then the negative.
-ConvertStatus RunPasses(const ConverterSettings &settings, ConverterNames *names) {
+// Rotations first, each on the previous result, then the negative, then
+// the compression, which reads the finished raster (unless the writer did
+// it on its way to a printer port).
+ConvertStatus RunPasses(const ConverterSettings &settings, ConverterNames *names, CompressionFigures *figures) {
     PassRun run{&settings, names, false};
     ConvertStatus status = kStatusOk;
     for (int i = 0; i < settings.rotations && status == kStatusOk; ++i) {
         status = RunPass(RotationBody, &run);
     }
     if (settings.negative && status == kStatusOk) status = RunPass(NegativeBody, &run);
+    if (settings.compression != kCompressionNone && !CompressesWhileWriting(settings, *names) &&
+        status == kStatusOk) {
+        status = RunCompressionPass(&run, figures);
+    }
     RemoveRunTemporary(&run);
     return status;
 }
 
+// The methods the rows were written with, in words.
+const char *MethodNames(unsigned methods) {
+    switch (methods) {
+    case 1u << 0: return "uncompressed";
+    case 1u << 2: return "PackBits";
+    case 1u << 3: return "delta row";
+    case 1u << 0 | 1u << 2: return "uncompressed and PackBits";
+    case 1u << 0 | 1u << 3: return "uncompressed and delta row";
+    case 1u << 2 | 1u << 3: return "PackBits and delta row";
+    case 1u << 0 | 1u << 2 | 1u << 3: return "uncompressed, PackBits and delta row";
+    default: return "no rows";
+    }
+}
+
+// The file's size against the raster's before compression, to the nearest
+// per cent.
+void PrintCompression(const CompressionFigures &f) {
+    long percent = 100;
+    if (f.uncompressedBytes > 0) percent = (200 * f.bytes + f.uncompressedBytes) / (2 * f.uncompressedBytes);
+    std::printf("Compressed size       = %ld bytes (%ld%% of %ld; %s)\n", f.bytes, percent, f.uncompressedBytes,
+                MethodNames(f.methods));
+}
+
 // Sizes in dots and inches, in the 16-bit arithmetic of the report:
 // (x % 300) / 3 is hundredths of an inch at 300 dots per inch.
-void PrintReport(const RasterStats &stats, int scale, const char *output) {
+void PrintReport(const RasterStats &stats, int scale, const char *output, const CompressionFigures *compressed) {
     int16_t height = Wrap16(static_cast<long>(stats.rows) * scale);
     int16_t width = Wrap16(static_cast<long>(stats.widest) * scale * 8);
     std::printf("Portrait image height = %d dots (%d.%02d inches)\n", height, height / 300,
                 (height % 300) / 3);
     std::printf("Portrait image width  = %d dots (%d.%02d inches)\n", width, width / 300,
                 (width % 300) / 3);
+    if (compressed != nullptr) PrintCompression(*compressed);
     std::printf("\nTo test the macro, enter the following command at the DOS prompt:\n");
     std::printf("  PAGERUN %s\n", output);
 }
@@ -63,6 +94,7 @@ ConvertStatus RunConverter(int argc, const char *const *argv) {
     ConverterSettings settings;
     ConverterArguments arguments;
     if (ParseConverterArguments(argc, argv, &settings, &arguments) != kStatusOk) {
+        if (arguments.refusal != nullptr) std::printf("%s", arguments.refusal);
         PrintConverterUsage();
         return kStatusUsage;
     }
@@ -81,11 +113,15 @@ ConvertStatus RunConverter(int argc, const char *const *argv) {
 
     RasterStats stats;
     status = Convert(settings, names, &stats);
-    if (status == kStatusOk) status = RunPasses(settings, &names);
+    CompressionFigures compressed = stats.compressed;
+    if (status == kStatusOk) status = RunPasses(settings, &names, &compressed);
 
     if (status != kStatusOk) std::printf("Not ");
     std::printf("Completed.\n");
-    if (status == kStatusOk) PrintReport(stats, settings.scale, names.output);
+    if (status == kStatusOk) {
+        PrintReport(stats, settings.scale, names.output,
+                    settings.compression != kCompressionNone ? &compressed : nullptr);
+    }
     if (status > 1) std::printf("Error %d\n", status);
     return status;
 }

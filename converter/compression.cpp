@@ -1,0 +1,239 @@
+#include "converter/compression.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/decimal_field.h"
+#include "common/file_window.h"
+#include "converter/method_chooser.h"
+#include "converter/raster_writer.h"
+#include "converter/row_encoders.h"
+
+namespace {
+
+// A row count field holds at most 5 digits and reads as 16 bits: no row is
+// longer than this.
+constexpr long kLongestRow = 32767;
+
+// The rows of a raster file, read forwards from the first row's count field,
+// as often as needed. Each is "<n>W", n data bytes, and the next command's
+// "ESC*b"; a field that does not read as a count, or reads as negative, ends
+// them. A row's bytes come from the view, as far as the file holds them.
+struct RowStream {
+    ByteSpan *in;
+    FileView *file;
+    long start;  // the file offset of the first row's count field
+    bool ended;
+};
+
+bool NextRow(RowStream *s, long *length, long *offset) {
+    if (s->ended) return false;
+    int16_t n = ReadDecimalField(s->in, 'W', 5);
+    if (n < 0) {
+        s->ended = true;
+        return false;
+    }
+    *offset = s->in->origin + s->in->pos;
+    *length = n;
+    SeekRelative(s->in, n + 3L);
+    return true;
+}
+
+int RestartRows(RowStream *s) {
+    s->ended = false;
+    if (s->in->refill == nullptr) {
+        s->in->pos = s->start - s->in->origin;
+        return 0;
+    }
+    return RewindFileWindow(static_cast<FileWindow *>(s->in->source), s->start);
+}
+
+// The row being compressed and the one before it (the printer's seed row),
+// each zero beyond its bytes.
+struct Rows {
+    unsigned char *current;
+    unsigned char *previous;
+    long currentHeld;  // bytes of current that may be non-zero
+    long previousHeld;
+    long length;       // current's length without trailing zero bytes
+    long previousLength;
+    unsigned char *encoded;
+};
+
+int TakeRows(Rows *r) {
+    const size_t size = static_cast<size_t>(kLongestRow + 8);
+    r->current = static_cast<unsigned char *>(std::calloc(size, 1));
+    r->previous = static_cast<unsigned char *>(std::calloc(size, 1));
+    const long encoded = DeltaRowBound(kLongestRow) > PackBitsBound(kLongestRow) ? DeltaRowBound(kLongestRow)
+                                                                                  : PackBitsBound(kLongestRow);
+    r->encoded = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(encoded)));
+    return r->current != nullptr && r->previous != nullptr && r->encoded != nullptr ? 0 : -1;
+}
+
+void ReleaseRows(Rows *r) {
+    std::free(r->current);
+    std::free(r->previous);
+    std::free(r->encoded);
+}
+
+void StartRows(Rows *r) {
+    std::memset(r->current, 0, static_cast<size_t>(r->currentHeld));
+    std::memset(r->previous, 0, static_cast<size_t>(r->previousHeld));
+    r->currentHeld = r->previousHeld = r->length = r->previousLength = 0;
+}
+
+// Makes the next row current, the current one the seed.
+ConvertStatus LoadRow(const RowStream &s, long length, long offset, Rows *r) {
+    unsigned char *swap = r->previous;
+    r->previous = r->current;
+    r->current = swap;
+    r->previousLength = r->length;
+    const long oldHeld = r->previousHeld;
+    r->previousHeld = r->currentHeld;
+    long have = s.file->size - offset;
+    if (have > length) have = length;
+    if (have < 0) have = 0;
+    if (have > 0) {
+        const unsigned char *bytes = ViewBytes(s.file, offset, have);
+        if (bytes == nullptr) return kStatusSeekFailed;
+        std::memcpy(r->current, bytes, static_cast<size_t>(have));
+    }
+    if (oldHeld > have) std::memset(r->current + have, 0, static_cast<size_t>(oldHeld - have));
+    r->currentHeld = have;
+    r->length = TrimmedLength(r->current, static_cast<int>(have));
+    return kStatusOk;
+}
+
+// The current row in the method given, in r->encoded (method 0: the row
+// itself). Returns its bytes.
+long EncodeRow(Rows *r, int method, const unsigned char **bytes) {
+    if (method == 2) {
+        *bytes = r->encoded;
+        return EncodePackBits(r->current, r->length, r->encoded);
+    }
+    if (method == 3) {
+        *bytes = r->encoded;
+        const long n = r->length > r->previousLength ? r->length : r->previousLength;
+        return EncodeDeltaRow(r->previous, r->current, n, r->encoded);
+    }
+    *bytes = r->current;
+    return r->length;
+}
+
+// The first reading: what each row costs in each method.
+ConvertStatus ChooseMethods(RowStream *s, Rows *r, MethodChooser *chooser) {
+    StartRows(r);
+    long length;
+    long offset;
+    while (NextRow(s, &length, &offset)) {
+        ConvertStatus status = LoadRow(*s, length, offset, r);
+        if (status != kStatusOk) return status;
+        long bytes[kMethodStates];
+        for (int state = 0; state < kMethodStates; ++state) {
+            bytes[state] = 0;
+            if (!chooser->allowed[state]) continue;
+            const unsigned char *encoded;
+            const long n = EncodeRow(r, kStateMethods[state], &encoded);
+            bytes[state] = RowCommandBytes(n) + n;
+        }
+        if (ChooseRowMethod(chooser, bytes) != 0) return kStatusPassNoMemory;
+    }
+    return kStatusOk;
+}
+
+int WriteModeCommand(OutputFile *out, int method) {
+    const char text[] = {27, '*', 'b', static_cast<char>('0' + method), 'M'};
+    return WriteChecked(out, text, sizeof text);
+}
+
+// The second reading: every row in its method, the mode commands between.
+ConvertStatus WriteRows(RowStream *s, Rows *r, const MethodChooser &chooser, bool plain, OutputFile *out,
+                        CompressionFigures *figures, int *method) {
+    StartRows(r);
+    long length;
+    long offset;
+    for (long row = 0; row < chooser.rows && NextRow(s, &length, &offset); ++row) {
+        ConvertStatus status = LoadRow(*s, length, offset, r);
+        if (status != kStatusOk) return status;
+        const int wanted = plain ? 0 : RowMethod(chooser, row);
+        if (!plain && (row == 0 || wanted != *method)) {
+            if (WriteModeCommand(out, wanted) != 0) return kStatusPassWriteFailed;
+        }
+        *method = wanted;
+        const unsigned char *bytes;
+        const long n = EncodeRow(r, wanted, &bytes);
+        if (WriteRowCommand(out, static_cast<int>(n)) != 0) return kStatusPassWriteFailed;
+        if (WriteChecked(out, bytes, static_cast<size_t>(n)) != 0) return kStatusPassWriteFailed;
+        figures->methods |= 1u << wanted;
+    }
+    return kStatusOk;
+}
+
+struct CompressionStep {
+    Compression compression;
+    CompressionFigures *figures;
+};
+
+ConvertStatus CompressStep(ByteSpan *in, FileView *rows, OutputFile *out, void *context) {
+    const auto *step = static_cast<const CompressionStep *>(context);
+    return CompressRaster(in, rows, step->compression, out, step->figures);
+}
+
+}  // namespace
+
+ConvertStatus CompressRaster(ByteSpan *in, FileView *rows, Compression compression, OutputFile *out,
+                             CompressionFigures *figures) {
+    *figures = CompressionFigures{};
+    figures->uncompressedBytes = rows->size;
+    const long before = out->written;
+    ConvertStatus status = CopyRasterHeader(in, out);
+    if (status != kStatusOk) return status;
+    RowStream stream{in, rows, in->origin + in->pos, false};
+    Rows r{};
+    MethodChooser chooser;
+    StartMethodChoice(&chooser, compression);
+    if (TakeRows(&r) != 0) status = kStatusPassNoMemory;
+    if (status == kStatusOk) status = ChooseMethods(&stream, &r, &chooser);
+    int method = 0;
+    if (status == kStatusOk) {
+        const bool plain = FinishMethodChoice(&chooser);
+        if (RestartRows(&stream) != 0) status = kStatusSeekFailed;
+        if (status == kStatusOk) status = WriteRows(&stream, &r, chooser, plain, out, figures, &method);
+    }
+    if (status == kStatusOk && WriteEndCommand(out) != 0) status = kStatusPassWriteFailed;
+    // Whatever the printer reads after the raster is not taken as compressed.
+    if (status == kStatusOk && method != 0 && WriteModeCommand(out, 0) != 0) status = kStatusPassWriteFailed;
+    figures->bytes = out->written - before;
+    ReleaseMethodChoice(&chooser);
+    ReleaseRows(&r);
+    return status;
+}
+
+ConvertStatus CompressSpool(OutputFile *spool, Compression compression, OutputFile *out,
+                            CompressionFigures *figures) {
+    if (FlushOutput(spool) != 0) {
+        ReportWriteFailure(spool->fd, spool->used);
+        return kStatusPassWriteFailed;
+    }
+    // Read back as a pass reads its temporary file: mapped when small, else
+    // through a window and a buffer.
+    FileView rows;
+    if (OpenFileViewOnDescriptor(spool->fd, &rows) != 0) return kStatusSeekFailed;
+    FileWindow window;
+    ByteSpan whole{rows.whole, rows.size, 0};
+    ByteSpan *in = &whole;
+    ConvertStatus status = kStatusOk;
+    if (rows.whole == nullptr && rows.size > 0) {
+        if (OpenFileWindowOnDescriptor(spool->fd, &window) != 0) status = kStatusSeekFailed;
+        in = &window.span;
+    }
+    if (status == kStatusOk) status = CompressRaster(in, &rows, compression, out, figures);
+    CloseFileWindow(&window);
+    CloseFileView(&rows);
+    return status;
+}
+
+ConvertStatus RunCompressionPass(PassRun *run, CompressionFigures *figures) {
+    CompressionStep step{run->settings->compression, figures};
+    return RunPassStep(CompressStep, &step, run);
+}
