@@ -114,12 +114,41 @@ bool SkipToFirstRow(ByteSpan *in) {
     }
 }
 
+// A row's count field, read as ReadDecimalField(in, 'W', 5) reads it, but
+// for the compression method a macro may set between its rows: where digits
+// alone end in 'M', a mode command stands in the row's place, and the count
+// goes on behind the "ESC*b" of the command after it (any other command
+// there, the end command above all, ends the block); where they end in 'm',
+// a combined command sets the method before its count, which follows.
+// Without such commands nothing is read differently.
+int16_t ReadRowCount(ByteSpan *in) {
+    int16_t value = 0;
+    int taken = 0;
+    bool digitsOnly = true;
+    for (;;) {
+        int c = ReadByte(in);
+        if (c == kEndOfData) return -1;
+        if (c == 'W') return value;
+        if (digitsOnly && (c == 'M' || c == 'm')) {
+            // Only the group letter counts, as everywhere in the scan.
+            if (c == 'M' && (ReadByte(in) != kEsc || ReadByte(in) == kEndOfData || ReadByte(in) != 'b')) return -1;
+            value = 0;
+            taken = 0;
+            continue;
+        }
+        if (taken >= 5) return -1;
+        digitsOnly = digitsOnly && c >= '0' && c <= '9';
+        value = Wrap16(value * 10L + (SignedByte(static_cast<unsigned char>(c)) - '0'));
+        ++taken;
+    }
+}
+
 // Each row is "<n>W", n data bytes and the next row's "ESC*b". A field that
 // cannot be read ends the block, and so does one above 32767, which reads as
 // negative: the count never moves back into bytes already read.
 void CountRows(Scan *scan) {
     for (;;) {
-        int16_t n = ReadDecimalField(&scan->in, 'W', 5);
+        int16_t n = ReadRowCount(&scan->in);
         if (n < 0) return;
         scan->rows = Wrap16(scan->rows + 1L);
         SeekRelative(&scan->in, n + 3L);

@@ -45,6 +45,7 @@ long As16(long number) {
 
 struct ConverterExpectation {
     bool usage = false;
+    bool refused = false;  // /C with /Z or /Z1: usage, and the reason
     ConverterSettings settings;
     const char *pcx = nullptr;
     const char *output = nullptr;
@@ -80,6 +81,15 @@ ConverterExpectation ExpectConverter(int argc, const char *const *argv) {
         case 'D': e.settings.dump = true; break;
         case 'F': e.settings.force = true; break;
         case 'M': e.settings.modeZero = true; break;
+        case 'C':
+            if (v.absent) {
+                e.settings.compression = kCompressionSmallest;
+            } else if (n == 2 || n == 3) {
+                e.settings.compression = n == 2 ? kCompressionPackBits : kCompressionDeltaRow;
+            } else {
+                e.usage = true;
+            }
+            break;
         case 'Z':
             if (!v.absent && n == 1) e.settings.blankRowForm = kBlankOneByte;
             if (e.settings.blankRowForm != kBlankOneByte) e.settings.blankRowForm = kBlankNoCount;
@@ -87,6 +97,11 @@ ConverterExpectation ExpectConverter(int argc, const char *const *argv) {
         default: e.usage = true; break;
         }
         if (e.usage) return e;
+    }
+    if (e.settings.compression != kCompressionNone && e.settings.blankRowForm != kBlankZeroCount) {
+        e.usage = true;
+        e.refused = true;
+        return e;
     }
     if (argc - i > 2) {
         e.usage = true;
@@ -150,13 +165,14 @@ void CheckConverter(int argc, const char *const *argv) {
     ConvertStatus status = ParseConverterArguments(argc, argv, &settings, &arguments);
     ConverterExpectation e = ExpectConverter(argc, argv);
     FUZZ_CHECK(status == (e.usage ? kStatusUsage : kStatusOk));
+    FUZZ_CHECK((arguments.refusal != nullptr) == e.refused);
     if (e.usage) return;
     FUZZ_CHECK(settings.scale >= 1 && settings.scale <= 4);
     FUZZ_CHECK(settings.rotations >= 0 && settings.rotations <= 3);
     FUZZ_CHECK(settings.scale == e.settings.scale && settings.rotations == e.settings.rotations &&
                settings.negative == e.settings.negative && settings.dump == e.settings.dump &&
                settings.force == e.settings.force && settings.modeZero == e.settings.modeZero &&
-               settings.blankRowForm == e.settings.blankRowForm);
+               settings.blankRowForm == e.settings.blankRowForm && settings.compression == e.settings.compression);
     FUZZ_CHECK(arguments.pcx == e.pcx && arguments.output == e.output);
     CheckNames(arguments);
 }

@@ -5,6 +5,7 @@
 #include "tests/support/converter_run.h"
 #include "tests/support/download_run.h"
 #include "tests/support/pcx_builder.h"
+#include "tests/support/raster_reader.h"
 
 namespace {
 
@@ -95,6 +96,34 @@ TEST(DownloadLandscapeScan, MeasuresConverterOutput) {
                          "Horizontal adjustment of 900 dots made.\n");
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(port.Received(), Esc("ESC&f20yXESC*p+900X") + ReadFileBytes(dir / "ENV.PCL") + Esc("ESC&f1XESC&f10X"));
+}
+
+// A compressed macro moves the cursor as far as the uncompressed one: the
+// method changes between its rows do not end the count.
+TEST(DownloadLandscapeScan, CompressedMacroMovesAsFar) {
+    TempDir dir;
+    WriteFileBytes(dir / "ENV.PCX", ReadFileBytes(std::string(TEST_SOURCE_DIR) + "/examples/logo.pcx"));
+    ASSERT_EQ(RunBitloom(dir, {"/X2", "/L1", "ENV", "PLAIN"}).exitStatus, 0);
+    for (const std::string method : {"/C", "/C2", "/C3"}) {
+        ASSERT_EQ(RunBitloom(dir, {"/X2", "/L1", method, "ENV", "SMALL"}).exitStatus, 0);
+        if (method == "/C") {
+            RasterFile small = ReadRaster(ReadFileBytes(dir / "SMALL.PCL"));
+            ASSERT_GT(small.modeCommands, 3) << "the test needs a macro that changes method between rows";
+        }
+        // Its height: every row of the uncompressed macro, 2 dots each at 150 dpi.
+        const size_t rows = ReadRaster(ReadFileBytes(dir / "PLAIN.PCL")).rows.size();
+        const std::string dots = std::to_string(2 * rows);
+        for (const std::string name : {"PLAIN.PCL", "SMALL.PCL"}) {
+            PortFile port("lpt1");
+            ProgramResult r = RunDownload(dir, {name, "/M21", "/L", "/C", "/D"});
+            EXPECT_EQ(r.out, kDownloadBanner + "Resolution 150\nRows " + std::to_string(rows) + "\n" +
+                                 "\nDownloading " + name + " as a permanent macro #21 to LPT1 OK\n" +
+                                 "Horizontal adjustment of " + dots + " dots made.\n");
+            const std::string expected = Esc("ESC&f21yXESC&fSESC*p+" + dots + "X") + ReadFileBytes(dir / name) +
+                                         Esc("ESC&f1SESC&f1XESC&f10X");
+            EXPECT_TRUE(port.Received() == expected) << name;
+        }
+    }
 }
 
 }  // namespace

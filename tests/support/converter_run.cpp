@@ -13,9 +13,9 @@ std::string Dots(const char *label, int dots) {
 }  // namespace
 
 std::string ConvertedText(const std::string &pcx, const std::string &output, int heightDots,
-                          int widthDots, const std::string &afterWriting) {
+                          int widthDots, const std::string &afterWriting, const std::string &afterWidth) {
     return "BITLOOM Version 1.62a\n*** Converting " + pcx + " (PCX Version 5)\n" + afterWriting +
            "*** Writing output to " + output + "...Completed.\n" + Dots("Portrait image height", heightDots) +
-           Dots("Portrait image width ", widthDots) +
+           Dots("Portrait image width ", widthDots) + afterWidth +
            "\nTo test the macro, enter the following command at the DOS prompt:\n  PAGERUN " + output + "\n";
 }

@@ -19,8 +19,9 @@ inline ProgramResult RunBitloom(const TempDir &dir, const std::vector<std::strin
     return RunProgram(BITLOOM_PROGRAM, args, options);
 }
 
-// The lines every successful conversion prints, for exact comparison.
+// The lines every successful conversion prints, for exact comparison;
+// afterWidth is what /C adds after the width line.
 std::string ConvertedText(const std::string &pcx, const std::string &output, int heightDots,
-                          int widthDots, const std::string &afterWriting = "");
+                          int widthDots, const std::string &afterWriting = "", const std::string &afterWidth = "");
 
 #endif

@@ -94,6 +94,20 @@ INSTANTIATE_TEST_SUITE_P(
                  4, false, "Resolution 150\nRows 2\n"},
         ScanCase{"CompressionModeBeforeFirstRow", Esc("ESC*t300RESC*r1AESC*b2MESC*bM") + DataRows(3) + kEnd, 3, false,
                  "Resolution 300\nRows 3\n"},
+        // Compressed macros set the method between rows where it changes,
+        // and set it back after the end command.
+        ScanCase{"ModeChangesBetweenRowsStepOver",
+                 kStart300 + Esc("ESC*b2M") + DataRows(2) + Esc("ESC*b3M") + DataRows(3) + Esc("ESC*bM") + DataRows(1) +
+                     Esc("ESC*b0M") + DataRows(1) + kEnd + Esc("ESC*b0M"),
+                 7, false, "Resolution 300\nRows 7\n"},
+        ScanCase{"ModeCommandJustBeforeEnd", kStart300 + DataRows(2) + Esc("ESC*b0M") + kEnd + DataRows(5), 2, false,
+                 "Resolution 300\nRows 2\n"},
+        ScanCase{"CombinedModeAndCount",
+                 kStart300 + Esc("ESC*b2m2W") + "\x01\x80" + Esc("ESC*b3m12W") + std::string(12, 'M') + DataRows(1) + kEnd,
+                 3, false, "Resolution 300\nRows 3\n"},
+        ScanCase{"LeftMarginThenModeChanges", Esc("ESC*t150RESC*r0AESC*b2M") + DataRows(2) + Esc("ESC*b3M") + DataRows(2) +
+                     kEnd,
+                 8, true, "Resolution 150\nRows 4\n"},
         ScanCase{"EscapesInsideRowDataSkipped", kStart300 + Esc("ESC*b3WESC*tESC*b2WESC*") + kEnd, 2, false,
                  "Resolution 300\nRows 2\n"},
         ScanCase{"OtherCommandsBeforeRowsIgnored", Esc("ESC*t300RESC&l1OESC*r3FESC*r0FESC*r1A") + DataRows(5) + kEnd,
@@ -168,6 +182,8 @@ TEST(LandscapeScan, WindowEdgesChangeNothing) {
         Esc("ESC*t150RESC*r1A") + DataRows(40) + kEnd,
         Esc("ESC*t100RESC*b2MESC*r1AESC*b2M") + DataRows(5) + kEnd,
         Esc("ESC*t300RESC*r0AESC*b2MESC*b1W") + "\x80" + Esc("ESC*b0W") + kEnd,
+        Esc("ESC*t300RESC*r1AESC*b3M") + DataRows(2) + Esc("ESC*b2M") + DataRows(1) + Esc("ESC*b12M") + DataRows(3) +
+            Esc("ESC*b0m1W") + "\x80" + kEnd + Esc("ESC*b0M"),
         Esc("ESC*t75RESC*r1AESC*b12345W") + std::string(12345, '\x7f') + Esc("ESC*bWESC*b32767W") +
             std::string(32767, '\x01') + Esc("ESC*b1W") + "\x80" + kEnd,
     };
@@ -239,7 +255,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ConverterCase{"ModeZero", {"/M", "/X3"}, 600},
                     ConverterCase{"Negative", {"/N"}, 200},
                     ConverterCase{"TurnedOnce", {"/L1", "/X2"}, 32},
-                    ConverterCase{"TurnedTwice", {"/L2"}, 200}),
+                    ConverterCase{"TurnedTwice", {"/L2"}, 200},
+                    // Compressed, the methods changing between rows.
+                    ConverterCase{"X2Compressed", {"/X2", "/C"}, 400},
+                    ConverterCase{"PackBits", {"/C2"}, 200},
+                    ConverterCase{"DeltaRow", {"/X3", "/C3"}, 600},
+                    ConverterCase{"NegativeCompressed", {"/N", "/C"}, 200},
+                    ConverterCase{"TurnedOnceCompressed", {"/L1", "/X2", "/C"}, 32}),
     [](const testing::TestParamInfo<ConverterCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
