@@ -57,7 +57,13 @@ struct Rows {
     long previousHeld;
     long length;       // current's length without trailing zero bytes
     long previousLength;
+    bool sameAsPrevious;
     unsigned char *encoded;
+    // The PackBits of the last row so encoded, while the rows since are the
+    // same: enlarged pictures and ruled forms repeat rows.
+    unsigned char *packed;
+    long packedLength;
+    bool packedValid;
 };
 
 int TakeRows(Rows *r) {
@@ -67,19 +73,22 @@ int TakeRows(Rows *r) {
     const long encoded = DeltaRowBound(kLongestRow) > PackBitsBound(kLongestRow) ? DeltaRowBound(kLongestRow)
                                                                                   : PackBitsBound(kLongestRow);
     r->encoded = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(encoded)));
-    return r->current != nullptr && r->previous != nullptr && r->encoded != nullptr ? 0 : -1;
+    r->packed = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(PackBitsBound(kLongestRow))));
+    return r->current != nullptr && r->previous != nullptr && r->encoded != nullptr && r->packed != nullptr ? 0 : -1;
 }
 
 void ReleaseRows(Rows *r) {
     std::free(r->current);
     std::free(r->previous);
     std::free(r->encoded);
+    std::free(r->packed);
 }
 
 void StartRows(Rows *r) {
     std::memset(r->current, 0, static_cast<size_t>(r->currentHeld));
     std::memset(r->previous, 0, static_cast<size_t>(r->previousHeld));
     r->currentHeld = r->previousHeld = r->length = r->previousLength = 0;
+    r->packedValid = false;
 }
 
 // Makes the next row current, the current one the seed.
@@ -101,18 +110,27 @@ ConvertStatus LoadRow(const RowStream &s, long length, long offset, Rows *r) {
     if (oldHeld > have) std::memset(r->current + have, 0, static_cast<size_t>(oldHeld - have));
     r->currentHeld = have;
     r->length = TrimmedLength(r->current, static_cast<int>(have));
+    // Both rows are zero beyond their lengths.
+    r->sameAsPrevious = r->length == r->previousLength &&
+                        std::memcmp(r->current, r->previous, static_cast<size_t>(r->length)) == 0;
+    r->packedValid = r->packedValid && r->sameAsPrevious;
     return kStatusOk;
 }
 
-// The current row in the method given, in r->encoded (method 0: the row
-// itself). Returns its bytes.
+// The current row in the method given, in r->encoded or r->packed (method
+// 0: the row itself). Returns its bytes.
 long EncodeRow(Rows *r, int method, const unsigned char **bytes) {
     if (method == 2) {
-        *bytes = r->encoded;
-        return EncodePackBits(r->current, r->length, r->encoded);
+        if (!r->packedValid) {
+            r->packedLength = EncodePackBits(r->current, r->length, r->packed);
+            r->packedValid = true;
+        }
+        *bytes = r->packed;
+        return r->packedLength;
     }
     if (method == 3) {
         *bytes = r->encoded;
+        if (r->sameAsPrevious) return 0;  // an empty row repeats the seed
         const long n = r->length > r->previousLength ? r->length : r->previousLength;
         return EncodeDeltaRow(r->previous, r->current, n, r->encoded);
     }
@@ -211,6 +229,11 @@ ConvertStatus CompressRaster(ByteSpan *in, FileView *rows, Compression compressi
 
 ConvertStatus CompressSpool(OutputFile *spool, Compression compression, OutputFile *out,
                             CompressionFigures *figures) {
+    if (spool->inMemory) {
+        ByteSpan in{spool->buffer, static_cast<long>(spool->used), 0};
+        FileView rows = ViewOfBytes(spool->buffer, static_cast<long>(spool->used));
+        return CompressRaster(&in, &rows, compression, out, figures);
+    }
     if (FlushOutput(spool) != 0) {
         ReportWriteFailure(spool->fd, spool->used);
         return kStatusPassWriteFailed;

@@ -26,8 +26,8 @@ ConvertStatus CompressRaster(ByteSpan *in, FileView *rows, Compression compressi
 // The compression as a pass of its own on the file under the output name.
 ConvertStatus RunCompressionPass(PassRun *run, CompressionFigures *figures);
 
-// Compresses the raster written to spool (an open file, written to its end
-// command) into out. The statuses of CompressRaster, kStatusPassWriteFailed
+// Compresses the raster written to spool (see CreateSpool, written to its
+// end command) into out. The statuses of CompressRaster, kStatusPassWriteFailed
 // too when the spool's last bytes cannot be written.
 ConvertStatus CompressSpool(OutputFile *spool, Compression compression, OutputFile *out,
                             CompressionFigures *figures);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "common/full_write.h"
@@ -21,6 +22,7 @@ int WriteAll(OutputFile *out, const unsigned char *bytes, size_t count) {
 
 int Flush(OutputFile *out) {
     if (out->failed) return -1;
+    if (out->inMemory) return 0;
     if (out->used > 0 && WriteAll(out, out->buffer, out->used) != 0) out->failed = true;
     out->used = 0;
     return out->failed ? -1 : 0;
@@ -29,10 +31,47 @@ int Flush(OutputFile *out) {
 int TakeBuffer(OutputFile *out) {
     out->buffer = static_cast<unsigned char *>(std::malloc(kBufferSize));
     out->used = 0;
+    out->capacity = kBufferSize;
     out->failed = false;
     out->isPort = false;
+    out->inMemory = false;
     out->written = 0;
     return out->buffer != nullptr ? 0 : -1;
+}
+
+// An unnamed file in folder for a spool: -1 when none can be made.
+int OpenSpoolFile(const char *folder) {
+    if (folder == nullptr) folder = secure_getenv("TMPDIR");
+    if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
+    int fd = open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        // A file system without unnamed files: a name no one else can have
+        // taken, given up at once.
+        std::string name = std::string(folder) + "/bitloom-XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) unlink(name.c_str());
+    }
+    if (fd < 0) std::fprintf(stderr, "bitloom: cannot make a spool file in %s: %s\n", folder, std::strerror(errno));
+    return fd;
+}
+
+// Makes room in a spool held in memory for count bytes more: a larger
+// buffer, or, past the limit, a file that takes what the buffer holds.
+int GrowSpool(OutputFile *out, size_t count) {
+    if (out->used + count <= kSpoolMemoryBytes) {
+        size_t capacity = out->capacity;
+        while (capacity < out->used + count) capacity *= 2;
+        if (capacity > kSpoolMemoryBytes) capacity = kSpoolMemoryBytes;
+        auto *grown = static_cast<unsigned char *>(std::realloc(out->buffer, capacity));
+        if (grown == nullptr) return -1;
+        out->buffer = grown;
+        out->capacity = capacity;
+        return 0;
+    }
+    out->fd = OpenSpoolFile(out->spoolFolder);
+    if (out->fd < 0) return -1;
+    out->inMemory = false;
+    return Flush(out);
 }
 
 int Attach(int fd, OutputFile *out) {
@@ -54,24 +93,12 @@ int CreateOutputFile(const char *name, OutputFile *out) {
     return Attach(fd, out);
 }
 
-int CreateSpoolFile(OutputFile *out) {
-    const char *folder = secure_getenv("TMPDIR");
-    if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
-    int fd = open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
-        // A file system without unnamed files: a name no one else can have
-        // taken, given up at once.
-        char name[4096];
-        if (std::snprintf(name, sizeof name, "%s/bitloom-XXXXXX", folder) < static_cast<int>(sizeof name)) {
-            fd = mkostemp(name, O_CLOEXEC);
-            if (fd >= 0) unlink(name);
-        }
-    }
-    if (fd < 0) {
-        std::fprintf(stderr, "bitloom: cannot make a spool file in %s: %s\n", folder, std::strerror(errno));
-        return -1;
-    }
-    return Attach(fd, out);
+int CreateSpool(const char *folder, OutputFile *out) {
+    if (TakeBuffer(out) != 0) return -1;
+    out->fd = -1;
+    out->inMemory = true;
+    out->spoolFolder = folder;
+    return 0;
 }
 
 int FlushOutput(OutputFile *out) {
@@ -98,9 +125,13 @@ int WriteOutput(OutputFile *out, const void *bytes, size_t count) {
     if (out->failed) return -1;
     out->written += static_cast<long>(count);
     const auto *p = static_cast<const unsigned char *>(bytes);
-    if (out->used + count > kBufferSize) {
+    if (out->inMemory && out->used + count > out->capacity && GrowSpool(out, count) != 0) {
+        out->failed = true;
+        return -1;
+    }
+    if (out->used + count > out->capacity) {
         if (Flush(out) != 0) return -1;
-        if (count >= kBufferSize) {
+        if (count >= out->capacity) {
             if (WriteAll(out, p, count) != 0) out->failed = true;
             return out->failed ? -1 : 0;
         }
@@ -111,6 +142,11 @@ int WriteOutput(OutputFile *out, const void *bytes, size_t count) {
 }
 
 int CloseOutput(OutputFile *out) {
+    if (out->inMemory) {
+        std::free(out->buffer);
+        *out = OutputFile{};
+        return 0;
+    }
     if (out->fd < 0) return -1;
     int status = Flush(out);
     if (out->isPort ? ClosePort(&out->port) != 0 : close(out->fd) != 0) status = -1;

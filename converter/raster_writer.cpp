@@ -90,10 +90,33 @@ int TrimmedLength(const unsigned char *row, int length) {
     return length;
 }
 
-bool CompressesWhileWriting(const ConverterSettings &settings, const ConverterNames &names) {
-    return settings.compression != kCompressionNone && names.outputDevice != 0 && settings.rotations == 0 &&
-           !settings.negative;
+bool CompressesWhileWriting(const ConverterSettings &settings) {
+    return settings.compression != kCompressionNone && settings.rotations == 0 && !settings.negative;
 }
+
+namespace {
+
+// The folder of a file's name, where its spool goes: "." for a bare name.
+void FolderOf(const char *name, char folder[kNameBufferSize]) {
+    const char *slash = std::strrchr(name, '/');
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+    } else if (slash == name) {
+        std::strcpy(folder, "/");
+    } else {
+        std::memcpy(folder, name, static_cast<size_t>(slash - name));
+        folder[slash - name] = '\0';
+    }
+}
+
+// The printer port, or a new file under the output name.
+int OpenDestination(const ConverterNames &names, OutputFile *out) {
+    if (names.outputDevice != 0) return OpenOutputPort(names.outputDevice, out);
+    unlink(names.output);  // a failure shows in the create
+    return CreateOutputFile(names.output, out);
+}
+
+}  // namespace
 
 ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &settings,
                                const ConverterNames &names) {
@@ -101,21 +124,20 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
     writer->pendingBlank = 0;
     writer->stats = RasterStats{};
     writer->spooledFor = kCompressionNone;
-    int opened;
-    if (CompressesWhileWriting(settings, names)) {
-        // The port is opened first, so that a port that cannot be reached
-        // fails the run before any work.
-        opened = OpenOutputPort(names.outputDevice, &writer->port);
-        if (opened == 0 && CreateSpoolFile(&writer->out) != 0) {
-            CloseOutput(&writer->port);
+    int opened = OpenDestination(names, CompressesWhileWriting(settings) ? &writer->destination : &writer->out);
+    if (opened == 0 && CompressesWhileWriting(settings)) {
+        // The spool of a file goes beside it; a port's to the system's
+        // temporary folder.
+        const char *folder = nullptr;
+        if (names.outputDevice == 0) {
+            FolderOf(names.output, writer->spoolFolder);
+            folder = writer->spoolFolder;
+        }
+        if (CreateSpool(folder, &writer->out) != 0) {
+            CloseOutput(&writer->destination);
             opened = -1;
         }
-        if (opened == 0) writer->spooledFor = settings.compression;
-    } else if (names.outputDevice != 0) {
-        opened = OpenOutputPort(names.outputDevice, &writer->out);
-    } else {
-        unlink(names.output);  // a failure shows in the create
-        opened = CreateOutputFile(names.output, &writer->out);
+        writer->spooledFor = settings.compression;
     }
     if (opened != 0) return kStatusCannotCreate;
 
@@ -153,18 +175,19 @@ ConvertStatus EmitRow(RasterWriter *writer, const unsigned char *row, int length
 
 namespace {
 
-// Compresses the spooled raster into the port and closes both.
+// Compresses the spooled raster into the destination and closes both.
 ConvertStatus SendSpool(RasterWriter *writer) {
-    ConvertStatus status = CompressSpool(&writer->out, writer->spooledFor, &writer->port, &writer->stats.compressed);
+    ConvertStatus status =
+        CompressSpool(&writer->out, writer->spooledFor, &writer->destination, &writer->stats.compressed);
     if (status != kStatusOk && status != kStatusPassWriteFailed) {
         std::fprintf(stderr, "bitloom: the raster held for compression cannot be read back\n");
     }
     CloseOutput(&writer->out);
     if (status != kStatusOk) {
-        CloseOutput(&writer->port);
+        CloseOutput(&writer->destination);
         return kStatusWriteFailed;
     }
-    return CloseChecked(&writer->port) == 0 ? kStatusOk : kStatusWriteFailed;
+    return CloseChecked(&writer->destination) == 0 ? kStatusOk : kStatusWriteFailed;
 }
 
 }  // namespace
@@ -183,12 +206,13 @@ ConvertStatus FinishRasterOutput(RasterWriter *writer) {
 }
 
 void AbandonRasterOutput(RasterWriter *writer, const ConverterNames &names) {
-    if (writer->out.fd < 0) return;
+    const bool opened = writer->out.fd >= 0 || writer->out.inMemory || writer->destination.fd >= 0;
+    if (!opened) return;
     CloseRasterOutput(writer);
     if (names.outputDevice == 0) unlink(names.output);
 }
 
 void CloseRasterOutput(RasterWriter *writer) {
-    if (writer->out.fd >= 0) CloseOutput(&writer->out);
-    if (writer->port.fd >= 0) CloseOutput(&writer->port);
+    if (writer->out.fd >= 0 || writer->out.inMemory) CloseOutput(&writer->out);
+    if (writer->destination.fd >= 0) CloseOutput(&writer->destination);
 }

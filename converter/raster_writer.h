@@ -35,15 +35,17 @@ struct RasterWriter {
     BlankRowForm blankRowForm = kBlankZeroCount;
     long pendingBlank = 0;  // blank rows not yet written
     RasterStats stats;
-    // A raster compressed for a printer port waits whole in a spool: the
-    // choice of methods reads it twice, and a port cannot be read back.
+    // A raster to be compressed waits whole in a spool (out), since the
+    // choice of methods reads it twice, and goes compressed to destination
+    // at the end.
     Compression spooledFor = kCompressionNone;
-    OutputFile port;
+    OutputFile destination;
+    char spoolFolder[kNameBufferSize] = {};
 };
 
-// True when the writer itself compresses: to a printer port, with no pass
-// after the conversion.
-bool CompressesWhileWriting(const ConverterSettings &settings, const ConverterNames &names);
+// True when the writer itself compresses: with no pass after the
+// conversion. Otherwise the compression is a pass of its own, the last.
+bool CompressesWhileWriting(const ConverterSettings &settings);
 
 // Writes count bytes; on failure prints "Error Writing Converted Image" with
 // the output's descriptor and count, and returns -1.
@@ -70,7 +72,7 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
 ConvertStatus EmitRow(RasterWriter *writer, const unsigned char *row, int length);
 
 // Writes the end command and closes the output; a spooled raster is
-// compressed into the port first.
+// compressed into the destination first.
 ConvertStatus FinishRasterOutput(RasterWriter *writer);
 
 // Closes an output that will not be finished and removes the file, so that

@@ -9,10 +9,28 @@ constexpr long kLongestBlock = 128;  // literal bytes or repeats per control byt
 constexpr long kLongestReplacement = 8;
 constexpr unsigned kOffsetFollows = 31;
 
-// How many bytes from row[i] on equal it, up to the block limit.
+// Which byte of a word loaded from memory is the first that is not zero.
+int FirstNonZeroByte(uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_ctzll(word) / 8;
+#else
+    return __builtin_clzll(word) / 8;
+#endif
+}
+
+// How many bytes from row[i] on equal it, up to the block limit: eight at
+// a time, since the white between a page's marks makes runs of hundreds.
 long RunLength(const unsigned char *row, long i, long n) {
-    long end = n - i < kLongestBlock ? n : i + kLongestBlock;
+    const long end = n - i < kLongestBlock ? n : i + kLongestBlock;
+    const uint64_t pattern = 0x0101010101010101ull * row[i];
     long j = i + 1;
+    while (j + 8 <= end) {
+        uint64_t word;
+        std::memcpy(&word, row + j, sizeof word);
+        const uint64_t differ = word ^ pattern;
+        if (differ != 0) return j + FirstNonZeroByte(differ) - i;
+        j += 8;
+    }
     while (j < end && row[j] == row[i]) ++j;
     return j - i;
 }
@@ -42,26 +60,25 @@ long NextDifference(const unsigned char *seed, const unsigned char *row, long i,
 
 long EncodePackBits(const unsigned char *row, long n, unsigned char *out) {
     long o = 0;
-    long literal = 0;  // where the literal under way began
     long i = 0;
     while (i < n) {
-        long run = RunLength(row, i, n);
-        if (run >= 3 || (run == 2 && literal == i)) {
-            if (literal < i) o += PutLiteral(row, literal, i, out + o);
+        // Two or more equal bytes where no literal is under way repeat.
+        if (i + 1 < n && row[i + 1] == row[i]) {
+            const long run = i + 2 < n && row[i + 2] == row[i] ? RunLength(row, i, n) : 2;
             out[o++] = static_cast<unsigned char>(1 - run);  // -(run - 1) as a signed byte
             out[o++] = row[i];
             i += run;
-            literal = i;
             continue;
         }
-        i += run;
-        // A literal is at most 128 bytes; the rest starts the next one.
-        while (i - literal >= kLongestBlock) {
-            o += PutLiteral(row, literal, literal + kLongestBlock, out + o);
-            literal += kLongestBlock;
+        // A literal runs up to the next three equal bytes, 128 bytes at
+        // most; two equal bytes inside it cost there what a repeat costs.
+        const long start = i;
+        const long end = n - i < kLongestBlock ? n : i + kLongestBlock;
+        for (++i; i < end; ++i) {
+            if (i + 2 < n && row[i] == row[i + 1] && row[i] == row[i + 2]) break;
         }
+        o += PutLiteral(row, start, i, out + o);
     }
-    if (literal < n) o += PutLiteral(row, literal, n, out + o);
     return o;
 }
 

@@ -14,8 +14,8 @@
 namespace {
 
 // Rotations first, each on the previous result, then the negative, then
-// the compression, which reads the finished raster (unless the writer did
-// it on its way to a printer port).
+// the compression of the finished raster (without other passes the writer
+// compresses it itself).
 ConvertStatus RunPasses(const ConverterSettings &settings, ConverterNames *names, CompressionFigures *figures) {
     PassRun run{&settings, names, false};
     ConvertStatus status = kStatusOk;
@@ -23,7 +23,7 @@ ConvertStatus RunPasses(const ConverterSettings &settings, ConverterNames *names
         status = RunPass(RotationBody, &run);
     }
     if (settings.negative && status == kStatusOk) status = RunPass(NegativeBody, &run);
-    if (settings.compression != kCompressionNone && !CompressesWhileWriting(settings, *names) &&
+    if (settings.compression != kCompressionNone && !CompressesWhileWriting(settings) &&
         status == kStatusOk) {
         status = RunCompressionPass(&run, figures);
     }

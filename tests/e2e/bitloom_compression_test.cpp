@@ -4,6 +4,8 @@
 // it need be, and reports its size; and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <tuple>
 
@@ -122,6 +124,15 @@ std::string ReportLine(long bytes, long uncompressed, const std::string &methods
     std::snprintf(line, sizeof line, "Compressed size       = %ld bytes (%ld%% of %ld; %s)\n", bytes,
                   (200 * bytes + uncompressed) / (2 * uncompressed), uncompressed, methods.c_str());
     return line;
+}
+
+std::vector<std::string> FilesIn(const TempDir &dir) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string Replace(std::string text, const std::string &from, const std::string &to) {
@@ -342,19 +353,66 @@ TEST(CompressedToPort, PassesStillRefuseThePort) {
     }
 }
 
-// The compression moves the finished file aside like any pass: a file of
+// After a turn or a negative the compression is a pass like them: a file of
 // the temporary name that the run did not make is never touched, and the
-// run fails as the passes do.
+// run fails as the passes do. Without them the writer compresses, and
+// needs no temporary name.
 TEST(CompressionPass, ForeignTemporaryFileSurvives) {
     TempDir dir;
     WriteFileBytes(dir / "IN.PCX", BlankRowsBetween());
     WriteFileBytes(dir / "IN.TMP", "not ours");
-    ProgramResult r = RunBitloom(dir, {"/C", "IN"});
+    ProgramResult r = RunBitloom(dir, {"/C", "/N", "IN"});
     EXPECT_EQ(r.out, kHead + "IN.PCL...Not Completed.\nError 4\n");
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_EQ(ReadFileBytes(dir / "IN.TMP"), "not ours");
     ASSERT_EQ(RunBitloom(dir, {"IN", "PLAIN"}).exitStatus, 0);
     EXPECT_EQ(ReadFileBytes(dir / "IN.PCL"), ReadFileBytes(dir / "PLAIN.PCL"));
+
+    r = RunBitloom(dir, {"/C", "IN"});
+    EXPECT_EQ(r.exitStatus, 0) << r.out;
+    EXPECT_EQ(ReadFileBytes(dir / "IN.TMP"), "not ours");
+    RasterFile plain = ReadRaster(ReadFileBytes(dir / "PLAIN.PCL"));
+    RasterFile small = ReadRaster(ReadFileBytes(dir / "IN.PCL"));
+    EXPECT_EQ(DecodeRows(&small), DecodeRows(&plain));
+}
+
+// A raster larger than the spool holds in memory goes on in an unnamed file
+// beside the output; a pass reads one through a window and a buffer. Both
+// give the rows of the uncompressed file and leave nothing behind.
+TEST(CompressionPass, LargeRasterSpoolsAndIsReadInPieces) {
+    TempDir dir;
+    PcxFields fields;
+    fields.xMax = 4095;
+    fields.yMax = 16999;
+    fields.bytesPerLine = 512;
+    std::string pcx = PcxHeaderBytes(fields);
+    unsigned seed = 1;
+    for (int y = 0; y <= fields.yMax; ++y) {
+        std::vector<uint8_t> line(512);
+        for (uint8_t &b : line) {
+            seed = seed * 1103515245u + 12345u;
+            b = (seed >> 16) % 3 == 0 ? static_cast<uint8_t>(seed >> 8) : 0xFF;
+        }
+        pcx += EncodeRuns(line);
+    }
+    WriteFileBytes(dir / "IN.PCX", pcx);
+    ASSERT_EQ(RunBitloom(dir, {"IN", "PLAIN"}).exitStatus, 0);
+    ASSERT_EQ(RunBitloom(dir, {"/N", "IN", "NEGATIVE"}).exitStatus, 0);
+    ASSERT_GT(ReadFileBytes(dir / "PLAIN.PCL").size(), 8u << 20);
+    for (const std::string &from : {std::string("PLAIN"), std::string("NEGATIVE")}) {
+        RasterFile expected = ReadRaster(ReadFileBytes(dir / (from + ".PCL")));
+        const std::vector<std::string> rows = DecodeRows(&expected);
+        for (const std::string method : {"/C", "/C3"}) {
+            SCOPED_TRACE(from + " " + method);
+            std::vector<std::string> args{method, "IN", "SMALL"};
+            if (from == "NEGATIVE") args.insert(args.begin(), "/N");
+            ProgramResult r = RunBitloom(dir, args);
+            ASSERT_EQ(r.exitStatus, 0) << r.out;
+            RasterFile small = ReadRaster(ReadFileBytes(dir / "SMALL.PCL"));
+            EXPECT_TRUE(DecodeRows(&small) == rows);
+        }
+    }
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"IN.PCX", "NEGATIVE.PCL", "PLAIN.PCL", "SMALL.PCL"}));
 }
 
 // A picture without dots has nothing to compress: the run succeeds, and
