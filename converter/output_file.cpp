@@ -51,7 +51,7 @@ int OpenSpoolFile(const char *folder) {
         fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd >= 0) unlink(name.c_str());
     }
-    if (fd < 0) std::fprintf(stderr, "bitloom: cannot make a spool file in %s: %s\n", folder, std::strerror(errno));
+    if (fd < 0) (void)std::fprintf(stderr, "bitloom: cannot make a spool file in %s: %s\n", folder, std::strerror(errno));
     return fd;
 }
 

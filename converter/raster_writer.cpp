@@ -100,9 +100,9 @@ namespace {
 void FolderOf(const char *name, char folder[kNameBufferSize]) {
     const char *slash = std::strrchr(name, '/');
     if (slash == nullptr) {
-        std::strcpy(folder, ".");
+        std::memcpy(folder, ".", 2);
     } else if (slash == name) {
-        std::strcpy(folder, "/");
+        std::memcpy(folder, "/", 2);
     } else {
         std::memcpy(folder, name, static_cast<size_t>(slash - name));
         folder[slash - name] = '\0';
@@ -180,7 +180,7 @@ ConvertStatus SendSpool(RasterWriter *writer) {
     ConvertStatus status =
         CompressSpool(&writer->out, writer->spooledFor, &writer->destination, &writer->stats.compressed);
     if (status != kStatusOk && status != kStatusPassWriteFailed) {
-        std::fprintf(stderr, "bitloom: the raster held for compression cannot be read back\n");
+        (void)std::fprintf(stderr, "bitloom: the raster held for compression cannot be read back\n");
     }
     CloseOutput(&writer->out);
     if (status != kStatusOk) {
