@@ -135,6 +135,7 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
         }
         if (CreateSpool(folder, &writer->out) != 0) {
             CloseOutput(&writer->destination);
+            if (names.outputDevice == 0) unlink(names.output);
             opened = -1;
         }
         writer->spooledFor = settings.compression;

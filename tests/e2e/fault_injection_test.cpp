@@ -107,15 +107,19 @@ BitMatrix WideAndShort() {
 
 const std::string kDotRaster = Esc("ESC*t300RESC*r1AESC*b1W") + "\x80" + Esc("ESC*rB");
 
-// The size of the file a run writes without any limit.
-long UnlimitedOutputSize(const BitMatrix &picture, const std::vector<std::string> &options) {
+// The file a run writes without any limit.
+std::string UnlimitedOutput(const BitMatrix &picture, const std::vector<std::string> &options) {
     TempDir dir;
     WriteFileBytes(dir / "IN.PCX", MakePcx(picture));
     std::vector<std::string> args = options;
     args.push_back("IN");
     ProgramResult r = RunBitloom(dir, args);
     EXPECT_EQ(r.exitStatus, 0) << r.out;
-    return static_cast<long>(ReadFileBytes(dir / "IN.PCL").size());
+    return ReadFileBytes(dir / "IN.PCL");
+}
+
+long UnlimitedOutputSize(const BitMatrix &picture, const std::vector<std::string> &options) {
+    return static_cast<long>(UnlimitedOutput(picture, options).size());
 }
 
 const std::string kHead = "BITLOOM Version 1.62a\n*** Converting IN.PCX (PCX Version 5)\n*** Writing output to ";
@@ -269,6 +273,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return static_cast<long>(kDotRaster.size()) - 1; }, 249,
                   kHead + "IN.PCL...Error Writing Converted Image (4 22)\nNot Completed.\n", {"IN.PCL"},
                   HoldsPrefixOf("IN.PCL", kDotRaster)},
+        // Compressed, the raster waits in memory: the disk fills while the
+        // compressed rows are written, and what was written stays.
+        FaultCase{"DiskFillsDuringCompression", kBitloom, Picture(Stripes()), {"/C", "IN"},
+                  [] { return UnlimitedOutputSize(Stripes(), {"/C"}) / 2; }, 249,
+                  kHead + "IN.PCL...Error Writing Converted Image (4 {n})\nNot Completed.\n", {"IN.PCL"},
+                  [](const TempDir &dir) {
+                      const std::string whole = UnlimitedOutput(Stripes(), {"/C"});
+                      EXPECT_EQ(ReadFileBytes(dir / "IN.PCL"), whole.substr(0, whole.size() / 2));
+                  }},
         FaultCase{"DiskFillsDuringTurn", kBitloom, Picture(WideAndShort()), {"/L1", "IN"}, [] { return 2000L; }, 9,
                   kHead + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
                   {"IN.PCL", "IN.TMP"}, Lacks({"IN.PCL", "IN.TMP"})},
@@ -291,6 +304,17 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"/N", "IN"}, nullptr, 4, kHead + "IN.PCL...Not Completed.\nError 4\n", {"IN.PCL"},
                   Holds("IN.PCL", kDotRaster)},
+        // Without a turn or a negative the compression needs no temporary
+        // file: one planted there stays as it was, and the run succeeds.
+        FaultCase{"ForeignFileAtTemporaryNameCompressed", kBitloom,
+                  [](const TempDir &dir) {
+                      PutPcx(dir, Dot());
+                      WriteFileBytes(dir / "IN.TMP", "not ours");
+                  },
+                  {"/C", "IN"}, nullptr, 0,
+                  ConvertedText("IN.PCX", "IN.PCL", 1, 8, "",
+                                "Compressed size       = 22 bytes (100% of 22; uncompressed)\n"),
+                  {"IN.PCL"}, Holds("IN.PCL", kDotRaster)},
         FaultCase{"LinkAtTemporaryName", kBitloom,
                   [](const TempDir &dir) {
                       PutPcx(dir, Dot());
