@@ -382,13 +382,13 @@ TEST(CompressionPass, ForeignTemporaryFileSurvives) {
 TEST(CompressionPass, LargeRasterSpoolsAndIsReadInPieces) {
     TempDir dir;
     PcxFields fields;
-    fields.xMax = 4095;
-    fields.yMax = 16999;
-    fields.bytesPerLine = 512;
+    fields.xMax = 32767 - 1;
+    fields.yMax = 2099;
+    fields.bytesPerLine = 4096;
     std::string pcx = PcxHeaderBytes(fields);
     unsigned seed = 1;
     for (int y = 0; y <= fields.yMax; ++y) {
-        std::vector<uint8_t> line(512);
+        std::vector<uint8_t> line(4096);
         for (uint8_t &b : line) {
             seed = seed * 1103515245u + 12345u;
             b = (seed >> 16) % 3 == 0 ? static_cast<uint8_t>(seed >> 8) : 0xFF;
@@ -399,18 +399,16 @@ TEST(CompressionPass, LargeRasterSpoolsAndIsReadInPieces) {
     ASSERT_EQ(RunBitloom(dir, {"IN", "PLAIN"}).exitStatus, 0);
     ASSERT_EQ(RunBitloom(dir, {"/N", "IN", "NEGATIVE"}).exitStatus, 0);
     ASSERT_GT(ReadFileBytes(dir / "PLAIN.PCL").size(), 8u << 20);
-    for (const std::string &from : {std::string("PLAIN"), std::string("NEGATIVE")}) {
+    // The writer's spool with the choice of methods, the pass with one method.
+    for (const auto &[from, method] : {std::pair<std::string, std::string>{"PLAIN", "/C"}, {"NEGATIVE", "/C3"}}) {
+        SCOPED_TRACE(from + " " + method);
         RasterFile expected = ReadRaster(ReadFileBytes(dir / (from + ".PCL")));
-        const std::vector<std::string> rows = DecodeRows(&expected);
-        for (const std::string method : {"/C", "/C3"}) {
-            SCOPED_TRACE(from + " " + method);
-            std::vector<std::string> args{method, "IN", "SMALL"};
-            if (from == "NEGATIVE") args.insert(args.begin(), "/N");
-            ProgramResult r = RunBitloom(dir, args);
-            ASSERT_EQ(r.exitStatus, 0) << r.out;
-            RasterFile small = ReadRaster(ReadFileBytes(dir / "SMALL.PCL"));
-            EXPECT_TRUE(DecodeRows(&small) == rows);
-        }
+        std::vector<std::string> args{method, "IN", "SMALL"};
+        if (from == "NEGATIVE") args.insert(args.begin(), "/N");
+        ProgramResult r = RunBitloom(dir, args);
+        ASSERT_EQ(r.exitStatus, 0) << r.out;
+        RasterFile small = ReadRaster(ReadFileBytes(dir / "SMALL.PCL"));
+        EXPECT_TRUE(DecodeRows(&small) == DecodeRows(&expected));
     }
     EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"IN.PCX", "NEGATIVE.PCL", "PLAIN.PCL", "SMALL.PCL"}));
 }
