@@ -248,16 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-const std::string kBanner = "BITLOOM Version 1.62a\n";
-const std::string kUsage =
-    "\nBITLOOM - PCX To PCL File Conversion Utility\n"
-    "\nUsage: BITLOOM [options] PCXFile[.PCX] [PCLFile[.PCL]]\n"
-    "The following options are available:\n\n"
-    "   /Ln rotate image counter-clockwise n times (n = 1, 2, or 3).\n"
-    "   /N  create negative of the original.\n"
-    "   /Xn increase image n times (n = 2, 3, or 4).\n"
-    "\nPCXFile is the file name of a PCX format file to be converted.\n"
-    "PCLFile (optional) is the file name of the PCL file created.\n\n\n";
+const std::string &kBanner = kBitloomBanner;
+const std::string &kUsage = kBitloomUsage;
 const std::string kWhyNotWithZ =
     "Options /C And /Z Cannot Be Combined (a blank row means something else under compression)\n";
 

@@ -19,6 +19,20 @@ inline ProgramResult RunBitloom(const TempDir &dir, const std::vector<std::strin
     return RunProgram(BITLOOM_PROGRAM, args, options);
 }
 
+inline const std::string kBitloomBanner = "BITLOOM Version 1.62a\n";
+
+// The usage text, after the banner.
+inline const std::string kBitloomUsage =
+    "\nBITLOOM - PCX To PCL File Conversion Utility\n"
+    "\nUsage: BITLOOM [options] PCXFile[.PCX] [PCLFile[.PCL]]\n"
+    "The following options are available:\n\n"
+    "   /Ln rotate image counter-clockwise n times (n = 1, 2, or 3).\n"
+    "   /N  create negative of the original.\n"
+    "   /Xn increase image n times (n = 2, 3, or 4).\n"
+    "\nPCXFile is the file name of a PCX format file to be converted.\n"
+    "PCLFile (optional) is the file name of the PCL file created.\n\n"
+    "\n";
+
 // The lines every successful conversion prints, for exact comparison;
 // afterWidth is what /C adds after the width line.
 std::string ConvertedText(const std::string &pcx, const std::string &output, int heightDots,
