@@ -1,7 +1,9 @@
 #include "preview/pcl_interpreter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 
 #include "preview/cursor.h"
 #include "preview/pcl_scanner.h"
@@ -123,7 +125,7 @@ void Reset(Interpreter *in) {
     FitCanvas(in);
 }
 
-// Starts raster graphics where a row or Y offset arrives outside them.
+// Starts raster graphics where a row arrives outside them.
 void EnsureRaster(Interpreter *in) {
     if (!in->raster.active)
         StartRaster(&in->raster, &in->env, in->canvas, in->settings.resolution, kStartImplied);
@@ -140,23 +142,23 @@ void TransferRow(Interpreter *in, const PclItem &item) {
     unsigned char *row = r.seed.data();
     const long width = static_cast<long>(r.seed.size()) - 1;
     const int64_t mode = in->env.compression;
+    CommandData data;
+    OpenCommandData(&in->scanner, item, &data);
     switch (mode) {
-    case 0: DecodeUnencoded(item.data, item.dataLength, row, width); break;
-    case 1: DecodeRunLength(item.data, item.dataLength, row, width); break;
-    case 2: DecodePackBits(item.data, item.dataLength, row, width); break;
-    case 3: DecodeDeltaRow(item.data, item.dataLength, row, width); break;
-    case 9: DecodeReplacementDelta(item.data, item.dataLength, row, width); break;
+    case 0: DecodeUnencoded(&data, row, width); break;
+    case 1: DecodeRunLength(&data, row, width); break;
+    case 2: DecodePackBits(&data, row, width); break;
+    case 3: DecodeDeltaRow(&data, row, width); break;
+    case 9: DecodeReplacementDelta(&data, row, width); break;
     case 5: {
-        const AdaptiveResult result =
-            DecodeAdaptiveBlock(item.data, item.dataLength, row, width, EmitAdaptiveRows, in);
+        const AdaptiveResult result = DecodeAdaptiveBlock(&data, row, width, EmitAdaptiveRows, in);
         if (result.badCommand >= 0) {
             char what[120];
             (void)std::snprintf(what, sizeof what,
                           "row command %d in an adaptive compression block is not known; the rest of the "
                           "block is skipped",
                           result.badCommand);
-            Say(in, kNoticeAdaptiveCommand, static_cast<long>(item.data - in->scanner.bytes) + result.badOffset,
-                what);
+            Say(in, kNoticeAdaptiveCommand, item.dataOffset + result.badOffset, what);
         }
         // A monochrome printer starts each block from a blank seed row.
         SkipRows(&r, 0);
@@ -250,8 +252,8 @@ void RasterCommand(Interpreter *in, const PclItem &item) {
         case 'M': in->env.compression = value; return;
         case 'W': TransferRow(in, item); return;
         case 'Y':
-            EnsureRaster(in);
-            SkipRows(&in->raster, value);
+            // Recognized only in raster graphics: elsewhere a printer ignores it.
+            if (in->raster.active) SkipRows(&in->raster, value);
             return;
         default: return;  // a plane of a multi-plane row (V) carries data the scanner stepped over
         }
@@ -385,28 +387,38 @@ void Byte(Interpreter *in, const PclItem &item) {
 }
 
 void Truncated(Interpreter *in, const PclItem &item) {
-    if (item.dataLength == 0) {
+    if (!item.carriesData) {
         Fail(in, item.offset, "the input ends inside an escape sequence");
         return;
     }
     const char group[2] = {static_cast<char>(item.group), '\0'};
-    const long present = in->scanner.size - static_cast<long>(item.data - in->scanner.bytes);
     char what[200];
     (void)std::snprintf(what, sizeof what, "ESC%c%s%" PRId64 "%c announces %ld data bytes, but only %ld follow",
-                  item.parameterized, group, WholeValue(item), item.terminator, item.dataLength, present);
+                  item.parameterized, group, WholeValue(item), item.terminator, item.dataLength,
+                  item.dataPresent);
     Fail(in, item.offset, what);
+}
+
+// The input ends where a read failed: that is said instead of what the
+// stream looks like up to there.
+bool ReadFailed(Interpreter *in) {
+    const InputStream &input = *in->scanner.input;
+    if (input.error == 0) return false;
+    (void)std::fprintf(in->messages, "pcltopbm: cannot read %s: %s\n", input.name, std::strerror(input.error));
+    in->failed = true;
+    return true;
 }
 
 }  // namespace
 
-RenderStatus RenderPcl(const unsigned char *bytes, long size, const PreviewSettings &settings, PageSink sink,
-                       void *context, std::FILE *messages) {
+RenderStatus RenderPcl(InputStream *input, const PreviewSettings &settings, PageSink sink, void *context,
+                       std::FILE *messages) {
     Interpreter in;
     in.settings = settings;
     in.sink = sink;
     in.context = context;
     in.messages = messages;
-    StartScanner(&in.scanner, bytes, size);
+    StartScanner(&in.scanner, input);
     ResetEnvironment(&in.env, StartingPage(in));
     if (!FitCanvas(&in)) return kRenderFailed;
     PclItem item;
@@ -418,6 +430,7 @@ RenderStatus RenderPcl(const unsigned char *bytes, long size, const PreviewSetti
             in.afterUel = false;
         }
         NextItem(&in.scanner, &item);
+        if ((item.kind == kPclEnd || item.kind == kPclTruncated) && ReadFailed(&in)) break;
         if (item.kind == kPclEnd) break;
         switch (item.kind) {
         case kPclCommand: Command(&in, item); break;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "preview/input_stream.h"
 #include "preview/page_canvas.h"
 #include "preview/page_geometry.h"
 
@@ -22,9 +23,10 @@ enum RenderStatus {
     kRenderSinkFailed = 3,  // the sink returned -1
 };
 
-// Interprets the stream as a printer would and hands each page to sink.
+// Interprets the stream, read to its end, as a printer would and hands each
+// page to sink.
 // Warnings and errors go to messages, one line each, as "pcltopbm: ...".
-RenderStatus RenderPcl(const unsigned char *bytes, long size, const PreviewSettings &settings, PageSink sink,
-                       void *context, std::FILE *messages);
+RenderStatus RenderPcl(InputStream *input, const PreviewSettings &settings, PageSink sink, void *context,
+                       std::FILE *messages);
 
 #endif

@@ -25,7 +25,7 @@ struct RasterSession {
 enum RasterStart {
     kStartAtLeftEdge,  // ESC*r0A
     kStartAtCursor,    // ESC*r1A
-    kStartImplied,     // a row or Y offset outside a raster: where the last raster started
+    kStartImplied,     // a row outside a raster: where the last raster started
 };
 
 void StartRaster(RasterSession *raster, PrintEnvironment *env, const PageCanvas &canvas, int deviceDpi,

@@ -10,6 +10,7 @@
 
 #include "preview/pcl_interpreter.h"
 #include "tests/support/files.h"
+#include "tests/support/pcl_memory_stream.h"
 
 namespace {
 
@@ -32,7 +33,15 @@ int CollectPage(void *context, const PageCanvas &canvas, const DotBox &) {
     return 0;
 }
 
-Rendered Render(const std::string &stream, int resolution = 300) {
+// The stream read as a pipe is: through a buffer of capacity bytes, piece
+// bytes a read.
+struct Reading {
+    long capacity = kInputBufferSize;
+    long piece = kInputBufferSize;
+    long failAfter = -1;
+};
+
+Rendered Render(const std::string &stream, int resolution = 300, Reading reading = {}) {
     PreviewSettings settings;
     settings.resolution = resolution;
     settings.page = PageByName("letter");
@@ -40,8 +49,14 @@ Rendered Render(const std::string &stream, int resolution = 300) {
     char *text = nullptr;
     size_t length = 0;
     std::FILE *messages = open_memstream(&text, &length);
-    r.status = RenderPcl(reinterpret_cast<const unsigned char *>(stream.data()), static_cast<long>(stream.size()),
-                         settings, CollectPage, &r.pages, messages);
+    MemoryPcl memory;
+    InputStream input;
+    EXPECT_EQ(OpenMemoryPcl(&memory, reinterpret_cast<const unsigned char *>(stream.data()),
+                            static_cast<long>(stream.size()), reading.capacity, reading.piece, &input),
+              0);
+    memory.failAfter = reading.failAfter;
+    r.status = RenderPcl(&input, settings, CollectPage, &r.pages, messages);
+    CloseInputStream(&input);
     std::fclose(messages);
     r.messages.assign(text, length);
     std::free(text);
@@ -77,6 +92,19 @@ class Placement : public testing::TestWithParam<PlaceCase> {};
 TEST_P(Placement, DrawsTheDotsWhereAPrinterWould) {
     const PlaceCase &c = GetParam();
     const Rendered r = Render(c.stream, c.resolution);
+    ASSERT_EQ(r.status, kRenderDone) << r.messages;
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0], c.expected);
+}
+
+// A buffer of 16 bytes, filled 5 bytes a read: commands and their data are
+// cut by the reads anywhere, and data longer than the buffer is read
+// through in pieces.
+const Reading kSmallBuffer{16, 5};
+
+TEST_P(Placement, DrawsTheSameThroughASmallBuffer) {
+    const PlaceCase &c = GetParam();
+    const Rendered r = Render(c.stream, c.resolution, kSmallBuffer);
     ASSERT_EQ(r.status, kRenderDone) << r.messages;
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_EQ(r.pages[0], c.expected);
@@ -203,7 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
                   Esc("ESC&f5yXESC*p+20X") + DotRaster() + Esc("ESC&f1XESC&f10X") + DotRaster("\x40"), 300,
                   Dots{{95, 187}, {76, 187}}},
         PlaceCase{"RasterClippedToLogicalPage", Esc("ESC*p2399X") + DotRaster("\xC0"), 300, Picture(2474, 187, {"#"})},
-        PlaceCase{"TextMovesTheCursor", "AB" + DotRaster(), 300, Picture(135, 187, {"#"})}),
+        PlaceCase{"TextMovesTheCursor", "AB" + DotRaster(), 300, Picture(135, 187, {"#"})},
+        // Longer than the small buffer: a font header full of escapes, and a
+        // PackBits row of 30 no-ops before its literal byte.
+        PlaceCase{"LongDataReadThrough",
+                  Esc("ESC)s40W") + Esc(std::string(10, 'x') + "ESC*b1W" + std::string(25, 'y')) +
+                      Esc("ESC*t300RESC*r1AESC*b2M") + Row(std::string(30, '\x80') + std::string("\x00\xA0", 2)),
+                  300, Picture(75, 187, {"#.#"})},
+        // ESC*b#Y moves only inside raster graphics: before the first raster
+        // and after an end it is ignored, and it starts none.
+        PlaceCase{"YOffsetOutsideRasterIgnored",
+                  Esc("ESC*p300XESC*b5Y") + Esc("ESC*t300R") + Row("\x80") + Esc("ESC*rBESC*b3Y") + DotRaster(),
+                  300, Picture(75, 187, {"#", "#"})}),
     [](const testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.name); });
 
 TEST(Rendering, PagesEndAtFormFeedAndResetBlankPagesAreLeftOut) {
@@ -257,13 +296,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NoticeCase> &info) { return std::string(info.param.name); });
 
 TEST(Rendering, TruncatedInputFailsNamingTheOffset) {
-    const Rendered count = Render(DotRaster() + Esc("ESC*b99999999W") + "abc");
-    EXPECT_EQ(count.status, kRenderFailed);
-    EXPECT_EQ(count.messages, "pcltopbm: byte offset 22: ESC*b99999999W announces 99999999 data bytes, but only 3 follow\n");
-    EXPECT_TRUE(count.pages.empty());
-    const Rendered escape = Render(DotRaster() + Esc("ESC*r1"));
-    EXPECT_EQ(escape.status, kRenderFailed);
-    EXPECT_EQ(escape.messages, "pcltopbm: byte offset 22: the input ends inside an escape sequence\n");
+    // Data that fits in the buffer is found short before the command is
+    // run; longer data while it is read through: the same message.
+    for (const Reading &reading : {Reading{}, kSmallBuffer}) {
+        const Rendered count = Render(DotRaster() + Esc("ESC*b99999999W") + "abc", 300, reading);
+        EXPECT_EQ(count.status, kRenderFailed);
+        EXPECT_EQ(count.messages,
+                  "pcltopbm: byte offset 22: ESC*b99999999W announces 99999999 data bytes, but only 3 follow\n");
+        EXPECT_TRUE(count.pages.empty());
+        const Rendered font = Render(DotRaster() + Esc("ESC)s40W") + std::string(39, 'z'), 300, reading);
+        EXPECT_EQ(font.messages, "pcltopbm: byte offset 22: ESC)s40W announces 40 data bytes, but only 39 follow\n");
+        const Rendered escape = Render(DotRaster() + Esc("ESC*r1"), 300, reading);
+        EXPECT_EQ(escape.status, kRenderFailed);
+        EXPECT_EQ(escape.messages, "pcltopbm: byte offset 22: the input ends inside an escape sequence\n");
+    }
+}
+
+TEST(Rendering, ReadErrorEndsTheRunAfterTheFinishedPages) {
+    const std::string first = DotRaster() + "\f";
+    Reading failing = kSmallBuffer;
+    failing.failAfter = static_cast<long>(first.size()) + 3;
+    const Rendered r = Render(first + DotRaster("\x40") + "\f", 300, failing);
+    EXPECT_EQ(r.status, kRenderFailed);
+    EXPECT_EQ(r.messages, "pcltopbm: cannot read memory: Input/output error\n");
+    EXPECT_EQ(r.pages, (std::vector<Dots>{{{75, 187}}}));
 }
 
 TEST(Rendering, NothingDrawnIsSaid) {
