@@ -18,6 +18,14 @@ int WritePage(void *context, const PageCanvas &canvas, const DotBox &shown) {
 int main(int argc, char **argv) {
     PreviewCommand command;
     if (ParsePreviewCommand(argc, argv, &command, stderr) != 0) return 1;
+    if (command.action == kPreviewHelp) {
+        PrintPreviewHelp(stdout);
+        return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    }
+    if (command.action == kPreviewVersion) {
+        PrintPreviewVersion(stderr);
+        return 0;
+    }
     InputStream input;
     const char *name = command.input != nullptr ? command.input : "standard input";
     if (OpenInputStream(command.input, name, kInputBufferSize, &input) != 0) {

@@ -21,7 +21,6 @@ enum Notice {
     kNoticeText,
     kNoticeMacroCall,
     kNoticeVectorGraphics,
-    kNoticeOrientation,
     kNoticePageSize,
     kNoticeMalformed,
     kNoticeAdaptiveCommand,
@@ -50,7 +49,7 @@ struct Interpreter {
 };
 
 void Say(Interpreter *in, Notice notice, long offset, const char *what) {
-    if (in->said[notice]) return;
+    if (in->said[notice] || in->settings.quiet) return;
     in->said[notice] = true;
     (void)std::fprintf(in->messages, "pcltopbm: byte offset %ld: %s\n", offset, what);
 }
@@ -112,7 +111,8 @@ void EndMacroDefinition(Interpreter *in) {
     in->defining = false;
     // A printer only stores a definition: the macro is drawn as it would
     // draw, and the state goes back to what it was before the definition.
-    const bool samePage = in->beforeMacro.page == in->env.page;
+    const bool samePage =
+        in->beforeMacro.page == in->env.page && in->beforeMacro.orientation == in->env.orientation;
     if (!samePage) FinishPage(in);
     in->env = in->beforeMacro;
     if (!samePage) FitCanvas(in);
@@ -121,7 +121,7 @@ void EndMacroDefinition(Interpreter *in) {
 void Reset(Interpreter *in) {
     EndMacroDefinition(in);
     FinishPage(in);
-    ResetEnvironment(&in->env, StartingPage(*in));
+    ResetEnvironment(&in->env, StartingPage(*in), in->settings.orientation);
     FitCanvas(in);
 }
 
@@ -166,7 +166,7 @@ void TransferRow(Interpreter *in, const PclItem &item) {
     }
     default: {
         const uint32_t bit = mode >= 0 && mode < 31 ? 1U << mode : 1U << 31;
-        if ((in->saidModes & bit) == 0) {
+        if ((in->saidModes & bit) == 0 && !in->settings.quiet) {
             in->saidModes |= bit;
             (void)std::fprintf(in->messages,
                          "pcltopbm: byte offset %ld: compression mode %" PRId64
@@ -190,18 +190,16 @@ void SetPageSize(Interpreter *in, const PclItem &item) {
     }
     // A page size command ends the page and starts one of the new size.
     FinishPage(in);
-    const int64_t compression = in->env.compression;
-    const int rasterDpi = in->env.rasterDpi;
-    const int64_t sourceWidth = in->env.sourceWidth;
-    const int64_t sourceHeight = in->env.sourceHeight;
-    const int unit = in->env.pclUnitsPerInch;
-    ResetEnvironment(&in->env, page);
-    in->env.compression = compression;
-    in->env.rasterDpi = rasterDpi;
-    in->env.sourceWidth = sourceWidth;
-    in->env.sourceHeight = sourceHeight;
-    in->env.pclUnitsPerInch = unit;
+    ChangePage(&in->env, page, in->env.orientation);
     FitCanvas(in);
+}
+
+// ESC&l#O prints what the page holds and starts the next one turned, with
+// its margins and motion indexes back at their defaults.
+void SetOrientation(Interpreter *in, int64_t value) {
+    if (value < 0 || value > 3) return;
+    FinishPage(in);
+    ChangePage(&in->env, in->env.page, static_cast<Orientation>(value));
 }
 
 void MacroControl(Interpreter *in, const PclItem &item) {
@@ -244,7 +242,11 @@ void RasterCommand(Interpreter *in, const PclItem &item) {
         case 'T':
             if (!in->raster.active) in->env.sourceHeight = value > 0 ? value : 0;
             return;
-        default: return;  // presentation mode and the rest: nothing to draw
+        case 'F':
+            if (!in->raster.active && (value == kPresentLogical || value == kPresentSheet))
+                in->env.presentation = static_cast<Presentation>(value);
+            return;
+        default: return;  // nothing else of the group draws
         }
     }
     if (item.group == 'b') {
@@ -283,7 +285,7 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
             return;
         case 'L':
             // The cursor does not stay left of a new left margin.
-            if (value >= 0 && value * env.hmi <= env.page->logicalWidth) {
+            if (value >= 0 && value * env.hmi <= env.logical.width) {
                 env.leftMargin = value * env.hmi;
                 env.x = std::max(env.x, env.leftMargin);
             }
@@ -302,7 +304,7 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
         case 'A': SetPageSize(in, item); return;
         case 'E':
             // Beyond the page, or with no line height, a printer ignores it; the cursor stays.
-            if (value >= 0 && env.vmi > 0 && value * env.vmi <= env.page->height) env.topMargin = value * env.vmi;
+            if (value >= 0 && env.vmi > 0 && value * env.vmi <= env.logical.length) env.topMargin = value * env.vmi;
             return;
         case 'D':
             if (value > 0 && value <= 48) env.vmi = kUnitsPerInch / value;
@@ -310,10 +312,7 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
         case 'C':
             if (item.value >= 0) env.vmi = std::min(item.value * (kUnitsPerInch / 48) / kPclValueScale, kMotionLimit);
             return;
-        case 'O':
-            if (value != 0)
-                Say(in, kNoticeOrientation, item.offset, "orientations other than portrait are not drawn; pages stay portrait");
-            return;
+        case 'O': SetOrientation(in, value); return;
         default: return;
         }
     case 'k':
@@ -419,7 +418,7 @@ RenderStatus RenderPcl(InputStream *input, const PreviewSettings &settings, Page
     in.context = context;
     in.messages = messages;
     StartScanner(&in.scanner, input);
-    ResetEnvironment(&in.env, StartingPage(in));
+    ResetEnvironment(&in.env, StartingPage(in), settings.orientation);
     if (!FitCanvas(&in)) return kRenderFailed;
     PclItem item;
     while (!in.failed) {

@@ -10,6 +10,8 @@
 struct PreviewSettings {
     int resolution = 300;               // device dots per inch of the pictures
     const PageGeometry *page = nullptr; // -page: whole pages of this size; nullptr: bounding boxes of letter pages
+    Orientation orientation = kPortrait;  // when the stream begins, and after ESC E
+    bool quiet = false;                 // no notices of what is not drawn; errors still said
 };
 
 // Receives each page that holds dots, with the part of it to show (the

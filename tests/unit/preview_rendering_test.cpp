@@ -2,81 +2,13 @@
 // printer's rules for the cursor, the raster settings and the command syntax.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "preview/pcl_interpreter.h"
 #include "tests/support/files.h"
-#include "tests/support/pcl_memory_stream.h"
+#include "tests/support/pcl_render.h"
 
 namespace {
-
-using Dot = std::pair<long, long>;  // x, y on the page
-using Dots = std::set<Dot>;
-
-struct Rendered {
-    RenderStatus status;
-    std::vector<Dots> pages;
-    std::string messages;
-};
-
-int CollectPage(void *context, const PageCanvas &canvas, const DotBox &) {
-    Dots dots;
-    for (long y = 0; y < canvas.height; ++y)
-        for (long x = 0; x < canvas.width; ++x)
-            if ((canvas.bits[static_cast<size_t>(y * canvas.rowBytes + x / 8)] & (0x80 >> (x % 8))) != 0)
-                dots.insert({x, y});
-    static_cast<std::vector<Dots> *>(context)->push_back(dots);
-    return 0;
-}
-
-// The stream read as a pipe is: through a buffer of capacity bytes, piece
-// bytes a read.
-struct Reading {
-    long capacity = kInputBufferSize;
-    long piece = kInputBufferSize;
-    long failAfter = -1;
-};
-
-Rendered Render(const std::string &stream, int resolution = 300, Reading reading = {}) {
-    PreviewSettings settings;
-    settings.resolution = resolution;
-    settings.page = PageByName("letter");
-    Rendered r;
-    char *text = nullptr;
-    size_t length = 0;
-    std::FILE *messages = open_memstream(&text, &length);
-    MemoryPcl memory;
-    InputStream input;
-    EXPECT_EQ(OpenMemoryPcl(&memory, reinterpret_cast<const unsigned char *>(stream.data()),
-                            static_cast<long>(stream.size()), reading.capacity, reading.piece, &input),
-              0);
-    memory.failAfter = reading.failAfter;
-    r.status = RenderPcl(&input, settings, CollectPage, &r.pages, messages);
-    CloseInputStream(&input);
-    std::fclose(messages);
-    r.messages.assign(text, length);
-    std::free(text);
-    return r;
-}
-
-// A row of raster data in the current compression mode.
-std::string Row(const std::string &bytes) { return Esc("ESC*b" + std::to_string(bytes.size()) + "W") + bytes; }
-
-// A 300 dpi raster at the cursor holding one row.
-std::string DotRaster(const std::string &bytes = "\x80") { return Esc("ESC*t300RESC*r1A") + Row(bytes) + Esc("ESC*rB"); }
-
-// The dots of a small picture whose top left corner is at (left, top).
-Dots Picture(long left, long top, const std::vector<std::string> &rows) {
-    Dots dots;
-    for (size_t y = 0; y < rows.size(); ++y)
-        for (size_t x = 0; x < rows[y].size(); ++x)
-            if (rows[y][x] == '#') dots.insert({left + static_cast<long>(x), top + static_cast<long>(y)});
-    return dots;
-}
 
 struct PlaceCase {
     const char *name;
@@ -246,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.name); });
 
 TEST(Rendering, PagesEndAtFormFeedAndResetBlankPagesAreLeftOut) {
-    const Rendered r = Render("\f" + DotRaster() + "\f\f" + Esc("ESCE") + DotRaster("\x40") + Esc("ESCE"));
+    const Rendered r = Render(std::string("\f") + DotRaster() + "\f\f" + Esc("ESCE") + DotRaster("\x40") + Esc("ESCE"));
     ASSERT_EQ(r.status, kRenderDone);
     EXPECT_EQ(r.pages, (std::vector<Dots>{{{75, 187}}, {{76, 187}}}));
 }
