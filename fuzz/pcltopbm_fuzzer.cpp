@@ -1,5 +1,5 @@
-// pcltopbm's interpreter on an arbitrary stream, at a resolution and page
-// mode chosen by the first byte. It ends, and what it reports agrees with
+// pcltopbm's interpreter on an arbitrary stream, at a resolution, page
+// mode, starting orientation and quietness chosen by the first byte. It ends, and what it reports agrees with
 // what it hands over: pages only when it says it drew, each page's shown
 // part inside the page and, as a bounding box, touched by dots on all four
 // sides; every message one line; the PBM written as long as its header says.
@@ -35,11 +35,16 @@ uint64_t Digest(const PageCanvas &canvas, const DotBox &shown) {
     mix(static_cast<uint64_t>(shown.top));
     mix(static_cast<uint64_t>(shown.width));
     mix(static_cast<uint64_t>(shown.height));
-    for (long y = canvas.firstRow; y < canvas.endRow; ++y)
-        for (long b = 0; b < canvas.rowBytes; ++b) {
-            const unsigned char byte = canvas.bits[static_cast<size_t>(y * canvas.rowBytes + b)];
-            if (byte != 0) mix(static_cast<uint64_t>(y) << 32 | static_cast<uint64_t>(b) << 8 | byte);
-        }
+    // The rows that may hold dots, eight bytes at a time.
+    const unsigned char *from = canvas.bits.data() + canvas.firstRow * canvas.rowBytes;
+    const size_t length = static_cast<size_t>((canvas.endRow - canvas.firstRow) * canvas.rowBytes);
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, from + at, 8);
+        if (word != 0) mix(word ^ at);
+    }
+    for (; at < length; ++at) mix(from[at] ^ (at << 8));
     return hash;
 }
 
@@ -115,7 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const int kResolutions[] = {300, 75, 150, 200, 600, 100, 97, 1};
     PreviewSettings settings;
     settings.resolution = kResolutions[data[0] & 7];
-    settings.page = (data[0] & 0x18) == 0x18 ? PageByName("a4") : nullptr;
+    const int page = (data[0] >> 3) & 3;
+    settings.page = page == 3 ? PageByName("a4") : page == 2 ? PageByName("com10") : nullptr;
+    settings.orientation = static_cast<Orientation>((data[0] >> 5) & 3);
+    settings.quiet = (data[0] & 0x80) != 0;
 
     const Run whole = Render(data + 1, size - 1, settings, kInputBufferSize, kInputBufferSize);
     const RenderStatus status = whole.status;
@@ -125,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (status == kRenderNothing)
         FUZZ_CHECK(whole.seen.pages.empty() && said.find("draws nothing") != std::string::npos);
     if (status == kRenderFailed) FUZZ_CHECK(!said.empty());
+    // Quiet, only errors are said: the last line, if any, and nothing before it.
+    if (settings.quiet && status == kRenderDone) FUZZ_CHECK(said.empty());
     // Each message is one whole line of its own.
     for (size_t at = 0; at < said.size();) {
         FUZZ_CHECK(said.compare(at, 10, "pcltopbm: ") == 0);

@@ -212,6 +212,23 @@ void FillDots(PageCanvas *canvas, long left, long right, long top, long bottom) 
     }
 }
 
+namespace {
+
+// Scaled or clipped, the row's runs of dots are set span by span. Returns
+// the bytes of line touched.
+void SetRunsInLine(ColumnMap *map, const unsigned char *row, long *lineFrom, long *lineTo) {
+    long at = 0;
+    long from = 0;
+    long to = 0;
+    while (NextDotRun(*map, row, &at, &from, &to)) {
+        SetColumns(map, from, to);
+        *lineFrom = std::min(*lineFrom, from >> 3);
+        *lineTo = std::max(*lineTo, ((to - 1) >> 3) + 1);
+    }
+}
+
+}  // namespace
+
 void PaintRasterRow(PageCanvas *canvas, ColumnMap *map, const unsigned char *row, int64_t top, int64_t bottom) {
     if (map->dots == 0 || bottom <= 0 || top >= canvas->height) return;
     const long dots = map->dots;
@@ -227,14 +244,7 @@ void PaintRasterRow(PageCanvas *canvas, ColumnMap *map, const unsigned char *row
         }
         return;
     }
-    long at = 0;
-    long from = 0;
-    long to = 0;
-    while (NextDotRun(*map, row, &at, &from, &to)) {
-        SetColumns(map, from, to);
-        lineFrom = std::min(lineFrom, from >> 3);
-        lineTo = std::max(lineTo, ((to - 1) >> 3) + 1);
-    }
+    SetRunsInLine(map, row, &lineFrom, &lineTo);
     if (lineFrom >= lineTo) return;
     PaintRows(canvas, map->line.data(), lineFrom, lineTo, static_cast<long>(std::max<int64_t>(top, 0)),
               static_cast<long>(std::min<int64_t>(bottom, canvas->height)));

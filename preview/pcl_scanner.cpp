@@ -128,12 +128,14 @@ bool StepOverData(PclScanner *s) {
 }
 
 // The next piece of data read through: the piece at hand is done with.
+// Once the data is done, asking again finds nothing more.
 bool MoreStreamData(CommandData *data) {
     auto *s = static_cast<PclScanner *>(data->source);
     const long done = data->end - data->piece;
     Advance(s->input, done);
     s->dataLeft -= done;
-    if (s->dataLeft == 0) return false;
+    SetPiece(data, data->end, 0);
+    if (s->dataLeft == 0 || s->dataShort) return false;
     const long available = MakeAvailable(s->input, 1);
     if (available == 0) {
         s->last.dataPresent = s->last.dataLength - s->dataLeft;

@@ -170,6 +170,20 @@ INSTANTIATE_TEST_SUITE_P(
                   Esc("ESC)s40W") + Esc(std::string(10, 'x') + "ESC*b1W" + std::string(25, 'y')) +
                       Esc("ESC*t300RESC*r1AESC*b2M") + Row(std::string(30, '\x80') + std::string("\x00\xA0", 2)),
                   300, Picture(75, 187, {"#.#"})},
+        // A compressed macro: the method changes between rows, every row
+        // updates the seed row whatever its method, and ESC*b0M after the
+        // end (outside raster graphics) holds for the next raster.
+        PlaceCase{"MethodChangesBetweenRows",
+                  Esc("ESC*t300RESC*r1AESC*b2M") + Row(std::string("\x00\xF0", 2)) + Esc("ESC*b3M") +
+                      Row(std::string("\x20\x0F\x00", 3)) + Esc("ESC*b2M") + Row("\xFF\x81") + Esc("ESC*b3M") +
+                      Row(std::string("\x00\x18", 2)) + Esc("ESC*rBESC*b0M") + DotRaster(),
+                  300, Picture(75, 187, {"####", "....####", "#......##......#", "...##...#......#", "#"})},
+        // The literal announces 6 bytes, 2 follow: the row ends there, and the
+        // next row is read where its command begins.
+        PlaceCase{"LongRowEndsInsideACode",
+                  Esc("ESC*t300RESC*r1AESC*b2M") + Row(std::string(20, '\x80') + "\x05\xFF\x0F") +
+                      Esc("ESC*b0M") + Row("\x80"),
+                  300, Picture(75, 187, {"########....####", "#"})},
         // ESC*b#Y moves only inside raster graphics: before the first raster
         // and after an end it is ignored, and it starts none.
         PlaceCase{"YOffsetOutsideRasterIgnored",
