@@ -91,10 +91,12 @@ int ParseValue(int option, const char *text, PreviewCommand *command, std::FILE 
 int ParsePreviewCommand(int argc, char **argv, PreviewCommand *command, std::FILE *messages) {
     *command = PreviewCommand{};
     bool optionsEnded = false;
+    bool named = false;  // a FILE or "-" was given
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-            if (command->input != nullptr) return Refuse(messages, "too many arguments: ", arg);
+            if (named) return Refuse(messages, "too many arguments: ", arg);
+            named = true;
             command->input = std::strcmp(arg, "-") == 0 ? nullptr : arg;
             if (command->input == nullptr) optionsEnded = true;
             continue;

@@ -5,7 +5,7 @@
 // a pipe or memory: however long the stream, memory stays at the buffer's
 // size. Positions are offsets from the first byte of the stream.
 
-constexpr long kInputBufferSize = 256 * 1024;
+constexpr long kInputBufferSize = 256L * 1024;
 
 // Reads up to most bytes into to: how many (0 at the end), or -1 with errno set.
 using ReadBytes = long (*)(void *source, unsigned char *to, long most);

@@ -1,7 +1,6 @@
 #include "preview/pcl_interpreter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstring>
 

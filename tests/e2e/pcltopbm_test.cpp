@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Options are read in order: an error before -help is an error.
         RefusalCase{"ErrorBeforeHelp", {"-x", "-help"}, "pcltopbm: unknown option -x\n" + kUsage},
         RefusalCase{"TwoFiles", {"in.pcl", "in.pcl"}, "pcltopbm: too many arguments: in.pcl\n" + kUsage},
+        RefusalCase{"StandardInputAndAFile", {"-", "in.pcl"}, "pcltopbm: too many arguments: in.pcl\n" + kUsage},
         RefusalCase{"NoSuchFile", {"absent.pcl"}, "pcltopbm: cannot read absent.pcl: No such file or directory\n"},
         RefusalCase{"PageTooLarge", {"-page", "legal", "-resolution", "4000"},
                     "pcltopbm: a legal page at 4000 dpi is 34000 x 56000 dots, more than the 1073741824 this "
