@@ -1,32 +1,56 @@
-// pcltopbm's interpreter on an arbitrary stream, at a resolution and page
-// mode chosen by the first byte. It ends, and what it reports agrees with
+// pcltopbm's interpreter on an arbitrary stream, at a resolution, page
+// mode, starting orientation and quietness chosen by the first byte. It ends, and what it reports agrees with
 // what it hands over: pages only when it says it drew, each page's shown
 // part inside the page and, as a bounding box, touched by dots on all four
 // sides; every message one line; the PBM written as long as its header says.
+// The stream is read twice, whole and through a small buffer in short
+// reads, and both give the same pages, status and error.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "preview/pbm_writer.h"
 #include "preview/pcl_interpreter.h"
+#include "tests/support/pcl_memory_stream.h"
 
 namespace {
 
 struct Seen {
     bool wholePage;
-    long pages;
+    std::vector<uint64_t> pages;  // a digest of each page's shown part
 };
 
 bool Dot(const PageCanvas &canvas, long x, long y) {
     return (canvas.bits[static_cast<size_t>(y * canvas.rowBytes + x / 8)] & (0x80 >> (x % 8))) != 0;
 }
 
+uint64_t Digest(const PageCanvas &canvas, const DotBox &shown) {
+    uint64_t hash = 1469598103934665603ULL;
+    auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ULL; };
+    mix(static_cast<uint64_t>(shown.left));
+    mix(static_cast<uint64_t>(shown.top));
+    mix(static_cast<uint64_t>(shown.width));
+    mix(static_cast<uint64_t>(shown.height));
+    // The rows that may hold dots, eight bytes at a time.
+    const unsigned char *from = canvas.bits.data() + canvas.firstRow * canvas.rowBytes;
+    const size_t length = static_cast<size_t>((canvas.endRow - canvas.firstRow) * canvas.rowBytes);
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, from + at, 8);
+        if (word != 0) mix(word ^ at);
+    }
+    for (; at < length; ++at) mix(from[at] ^ (at << 8));
+    return hash;
+}
+
 int CheckPage(void *context, const PageCanvas &canvas, const DotBox &shown) {
     auto *seen = static_cast<Seen *>(context);
-    ++seen->pages;
+    seen->pages.push_back(Digest(canvas, shown));
     FUZZ_CHECK(shown.width > 0 && shown.height > 0);
     FUZZ_CHECK(shown.left >= 0 && shown.top >= 0);
     FUZZ_CHECK(shown.left + shown.width <= canvas.width && shown.top + shown.height <= canvas.height);
@@ -59,6 +83,36 @@ int CheckPage(void *context, const PageCanvas &canvas, const DotBox &shown) {
     return 0;
 }
 
+struct Run {
+    RenderStatus status;
+    Seen seen;
+    std::string said;
+};
+
+Run Render(const uint8_t *data, size_t size, const PreviewSettings &settings, long capacity, long piece) {
+    Run run{kRenderFailed, Seen{settings.page != nullptr, {}}, ""};
+    char *text = nullptr;
+    size_t length = 0;
+    std::FILE *messages = open_memstream(&text, &length);
+    FUZZ_CHECK(messages != nullptr);
+    MemoryPcl memory;
+    InputStream input;
+    FUZZ_CHECK(OpenMemoryPcl(&memory, data, static_cast<long>(size), capacity, piece, &input) == 0);
+    run.status = RenderPcl(&input, settings, CheckPage, &run.seen, messages);
+    CloseInputStream(&input);
+    std::fclose(messages);
+    run.said.assign(text, length);
+    std::free(text);
+    return run;
+}
+
+std::string LastLine(const std::string &said) {
+    if (said.size() < 2) return said;
+    const size_t end = said.size() - 1;
+    const size_t start = said.rfind('\n', end - 1);
+    return said.substr(start == std::string::npos ? 0 : start + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -66,22 +120,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const int kResolutions[] = {300, 75, 150, 200, 600, 100, 97, 1};
     PreviewSettings settings;
     settings.resolution = kResolutions[data[0] & 7];
-    settings.page = (data[0] & 0x18) == 0x18 ? PageByName("a4") : nullptr;
-    Seen seen{settings.page != nullptr, 0};
+    const int page = (data[0] >> 3) & 3;
+    settings.page = page == 3 ? PageByName("a4") : page == 2 ? PageByName("com10") : nullptr;
+    settings.orientation = static_cast<Orientation>((data[0] >> 5) & 3);
+    settings.quiet = (data[0] & 0x80) != 0;
 
-    char *text = nullptr;
-    size_t length = 0;
-    std::FILE *messages = open_memstream(&text, &length);
-    FUZZ_CHECK(messages != nullptr);
-    const RenderStatus status = RenderPcl(data + 1, static_cast<long>(size - 1), settings, CheckPage, &seen, messages);
-    std::fclose(messages);
-    const std::string said(text, length);
-    std::free(text);
-
+    const Run whole = Render(data + 1, size - 1, settings, kInputBufferSize, kInputBufferSize);
+    const RenderStatus status = whole.status;
+    const std::string &said = whole.said;
     FUZZ_CHECK(status == kRenderDone || status == kRenderNothing || status == kRenderFailed);
-    if (status == kRenderDone) FUZZ_CHECK(seen.pages > 0);
-    if (status == kRenderNothing) FUZZ_CHECK(seen.pages == 0 && said.find("draws nothing") != std::string::npos);
+    if (status == kRenderDone) FUZZ_CHECK(!whole.seen.pages.empty());
+    if (status == kRenderNothing)
+        FUZZ_CHECK(whole.seen.pages.empty() && said.find("draws nothing") != std::string::npos);
     if (status == kRenderFailed) FUZZ_CHECK(!said.empty());
+    // Quiet, only errors are said: the last line, if any, and nothing before it.
+    if (settings.quiet && status == kRenderDone) FUZZ_CHECK(said.empty());
     // Each message is one whole line of its own.
     for (size_t at = 0; at < said.size();) {
         FUZZ_CHECK(said.compare(at, 10, "pcltopbm: ") == 0);
@@ -89,5 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(end != std::string::npos);
         at = end + 1;
     }
+
+    // Through a 16-byte buffer, data longer than that is read through in
+    // pieces; the reads of at most 5 bytes cut commands anywhere. Notices
+    // about a command whose data turns out cut short may come before the
+    // error there, so only the error is compared on failure.
+    const Run pieces = Render(data + 1, size - 1, settings, 16, 5);
+    FUZZ_CHECK(pieces.status == status);
+    FUZZ_CHECK(pieces.seen.pages == whole.seen.pages);
+    if (status == kRenderFailed) FUZZ_CHECK(LastLine(pieces.said) == LastLine(said));
+    else FUZZ_CHECK(pieces.said == said);
     return 0;
 }

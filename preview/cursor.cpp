@@ -15,13 +15,26 @@ int64_t RoundedDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
-void ResetEnvironment(PrintEnvironment *env, const PageGeometry *page) {
+void ResetEnvironment(PrintEnvironment *env, const PageGeometry *page, Orientation orientation) {
     *env = PrintEnvironment{};
     env->page = page;
+    env->orientation = orientation;
+    env->logical = LogicalPageOf(*page, orientation);
     env->topMargin = kUnitsPerInch / 2;
     env->hmi = kUnitsPerInch / 10;  // 10 characters per inch
     env->vmi = kUnitsPerInch / 6;   // 6 lines per inch
     HomeCursor(env);
+}
+
+void ChangePage(PrintEnvironment *env, const PageGeometry *page, Orientation orientation) {
+    const PrintEnvironment kept = *env;
+    ResetEnvironment(env, page, orientation);
+    env->pclUnitsPerInch = kept.pclUnitsPerInch;
+    env->rasterDpi = kept.rasterDpi;
+    env->compression = kept.compression;
+    env->sourceWidth = kept.sourceWidth;
+    env->sourceHeight = kept.sourceHeight;
+    env->presentation = kept.presentation;
 }
 
 void HomeCursor(PrintEnvironment *env) {
@@ -31,12 +44,12 @@ void HomeCursor(PrintEnvironment *env) {
 
 void MoveX(PrintEnvironment *env, int64_t units, bool relative) {
     const int64_t x = relative ? env->x + units : units;
-    env->x = std::clamp<int64_t>(x, 0, env->page->logicalWidth);
+    env->x = std::clamp<int64_t>(x, 0, env->logical.width);
 }
 
 void MoveY(PrintEnvironment *env, int64_t units, bool relative) {
     const int64_t y = relative ? env->y + units : env->topMargin + units;
-    env->y = std::clamp<int64_t>(y, 0, env->page->height);
+    env->y = std::clamp<int64_t>(y, 0, env->logical.length);
 }
 
 int64_t PclUnitsToPage(const PrintEnvironment &env, int64_t value) {
@@ -53,9 +66,9 @@ void PushCursor(PrintEnvironment *env) {
 
 void PopCursor(PrintEnvironment *env) {
     if (env->pushed.empty()) return;
-    env->y = std::clamp<int64_t>(env->pushed.back(), 0, env->page->height);
+    env->y = std::clamp<int64_t>(env->pushed.back(), 0, env->logical.length);
     env->pushed.pop_back();
-    env->x = std::clamp<int64_t>(env->pushed.back(), 0, env->page->logicalWidth);
+    env->x = std::clamp<int64_t>(env->pushed.back(), 0, env->logical.width);
     env->pushed.pop_back();
 }
 

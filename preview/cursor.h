@@ -6,14 +6,22 @@
 
 #include "preview/page_geometry.h"
 
+// Raster presentation modes (ESC*r#F): rows laid in the orientation of the
+// logical page, or along the sheet's width whatever the orientation.
+enum Presentation {
+    kPresentLogical = 0,
+    kPresentSheet = 3,
+};
+
 // The parts of a printer's state that place things on the page, with the
 // raster settings that carry over from one raster to the next. ESC E
 // brings back ResetEnvironment's values. Positions are in page units
-// (1/72000 inch): x from the left edge of the logical page, y from the top
-// edge of the physical page (the PCL y origin, the top margin, is
-// topMargin below it).
+// (1/72000 inch) on the logical page: x from its left edge, y from its top
+// edge (the PCL y origin, the top margin, is topMargin below it).
 struct PrintEnvironment {
     const PageGeometry *page = nullptr;
+    Orientation orientation = kPortrait;
+    LogicalPage logical{};
     int64_t x = 0;
     int64_t y = 0;
     int64_t topMargin = 0;
@@ -27,15 +35,20 @@ struct PrintEnvironment {
     int64_t compression = 0;
     int64_t sourceWidth = 0;   // dots; 0 when not given
     int64_t sourceHeight = 0;  // rows; 0 when not given
-    int64_t rasterLeft = 0;    // left edge of the last raster, for an implicit start
+    Presentation presentation = kPresentSheet;
+    int64_t rasterLeft = 0;    // the last raster's left margin from the edge its rows start at
 };
 
-void ResetEnvironment(PrintEnvironment *env, const PageGeometry *page);
+void ResetEnvironment(PrintEnvironment *env, const PageGeometry *page, Orientation orientation);
+// A page size or orientation command: the page settings return to their
+// defaults and the cursor goes to the first position; the raster settings
+// and the unit of measure stay.
+void ChangePage(PrintEnvironment *env, const PageGeometry *page, Orientation orientation);
 // The first cursor position of a page: 3/4 of a line below the top margin.
 void HomeCursor(PrintEnvironment *env);
 
-// Moves, clamped to the page as a printer clamps them. value is a PCL
-// value times kPclValueScale; relative when it carried a sign.
+// Moves, clamped to the logical page as a printer clamps them. value is a
+// PCL value times kPclValueScale; relative when it carried a sign.
 void MoveX(PrintEnvironment *env, int64_t unitsValue, bool relative);  // page units
 void MoveY(PrintEnvironment *env, int64_t unitsValue, bool relative);  // page units, from the top margin
 int64_t PclUnitsToPage(const PrintEnvironment &env, int64_t value);

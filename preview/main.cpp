@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "preview/input_file.h"
 #include "preview/command_line.h"
+#include "preview/input_stream.h"
 #include "preview/pbm_writer.h"
 #include "preview/pcl_interpreter.h"
 
@@ -18,15 +18,22 @@ int WritePage(void *context, const PageCanvas &canvas, const DotBox &shown) {
 int main(int argc, char **argv) {
     PreviewCommand command;
     if (ParsePreviewCommand(argc, argv, &command, stderr) != 0) return 1;
-    InputFile file;
-    const char *path = command.input != nullptr ? command.input : "/dev/stdin";
-    if (ReadInputFile(path, &file) != 0) {
-        (void)std::fprintf(stderr, "pcltopbm: cannot read %s: %s\n", command.input != nullptr ? command.input : "standard input",
-                     std::strerror(errno));
+    if (command.action == kPreviewHelp) {
+        PrintPreviewHelp(stdout);
+        return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    }
+    if (command.action == kPreviewVersion) {
+        PrintPreviewVersion(stderr);
+        return 0;
+    }
+    InputStream input;
+    const char *name = command.input != nullptr ? command.input : "standard input";
+    if (OpenInputStream(command.input, name, kInputBufferSize, &input) != 0) {
+        (void)std::fprintf(stderr, "pcltopbm: cannot read %s: %s\n", name, std::strerror(errno));
         return 1;
     }
-    const RenderStatus status = RenderPcl(file.data, file.size, command.settings, WritePage, stdout, stderr);
-    ReleaseInputFile(&file);
+    const RenderStatus status = RenderPcl(&input, command.settings, WritePage, stdout, stderr);
+    CloseInputStream(&input);
     // A full disk or a closed pipe shows only when the output is flushed.
     const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
     if (status == kRenderSinkFailed || (status == kRenderDone && !written)) {

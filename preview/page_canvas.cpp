@@ -26,10 +26,10 @@ void ClearCanvas(PageCanvas *canvas) {
 
 bool CanvasHasDots(const PageCanvas &canvas) { return BoundingBox(canvas).width > 0; }
 
-void PaintRows(PageCanvas *canvas, const unsigned char *line, long byteFrom, long byteTo, long top, long bottom) {
-    top = std::max(top, 0L);
-    bottom = std::min(bottom, canvas->height);
-    if (top >= bottom || byteFrom >= byteTo) return;
+namespace {
+
+// Rows [top, bottom) may hold dots from now on.
+void MarkRows(PageCanvas *canvas, long top, long bottom) {
     if (canvas->endRow == canvas->firstRow) {
         canvas->firstRow = top;
         canvas->endRow = bottom;
@@ -37,6 +37,15 @@ void PaintRows(PageCanvas *canvas, const unsigned char *line, long byteFrom, lon
         canvas->firstRow = std::min(canvas->firstRow, top);
         canvas->endRow = std::max(canvas->endRow, bottom);
     }
+}
+
+}  // namespace
+
+void PaintRows(PageCanvas *canvas, const unsigned char *line, long byteFrom, long byteTo, long top, long bottom) {
+    top = std::max(top, 0L);
+    bottom = std::min(bottom, canvas->height);
+    if (top >= bottom || byteFrom >= byteTo) return;
+    MarkRows(canvas, top, bottom);
     for (long y = top; y < bottom; ++y) {
         unsigned char *out = canvas->bits.data() + y * canvas->rowBytes;
         for (long b = byteFrom; b < byteTo; ++b) out[b] |= line[b];
@@ -79,11 +88,11 @@ DotBox BoundingBox(const PageCanvas &canvas) {
     return box;
 }
 
-void SetUpColumns(ColumnMap *map, const PageCanvas &canvas, long originColumn, long clipLeft, long clipRight,
-                  long sourceDots, int rasterDpi, int deviceDpi) {
+void SetUpColumns(ColumnMap *map, long originColumn, long clipLeft, long clipRight, long sourceDots, int rasterDpi,
+                  int deviceDpi) {
     map->originColumn = originColumn;
-    map->clipLeft = std::max(clipLeft, 0L);
-    map->clipRight = std::min(clipRight, canvas.width);
+    map->clipLeft = clipLeft;
+    map->clipRight = clipRight;
     map->rasterDpi = rasterDpi;
     map->deviceDpi = deviceDpi;
     // Dots whose first column lies left of clipRight.
@@ -99,7 +108,6 @@ void SetUpColumns(ColumnMap *map, const PageCanvas &canvas, long originColumn, l
         const int64_t column = static_cast<int64_t>(i) * deviceDpi / rasterDpi;
         map->starts[i] = originColumn + static_cast<long>(column);
     }
-    map->line.assign(static_cast<size_t>(canvas.rowBytes), 0);
 }
 
 void RowSpan(int64_t originRow, int64_t k, int rasterDpi, int deviceDpi, int64_t *top, int64_t *bottom) {
@@ -151,6 +159,76 @@ void ShiftRowIntoLine(ColumnMap *map, const unsigned char *row, long *lineFrom, 
 
 }  // namespace
 
+bool NextDotRun(const ColumnMap &map, const unsigned char *row, long *at, long *from, long *to) {
+    const long dots = map.dots;
+    long i = *at;
+    while (i < dots) {
+        // Skip blank bytes whole, then find the run of set dots from i.
+        if ((i & 7) == 0 && row[i >> 3] == 0) {
+            i += 8;
+            continue;
+        }
+        if ((row[i >> 3] & (0x80 >> (i & 7))) == 0) {
+            ++i;
+            continue;
+        }
+        long end = i + 1;
+        while (end < dots && (row[end >> 3] & (0x80 >> (end & 7))) != 0) ++end;
+        // Consecutive dots cover consecutive columns: the run is one span.
+        *from = std::max(map.starts[static_cast<size_t>(i)], map.clipLeft);
+        *to = std::min(std::max(map.starts[static_cast<size_t>(end) - 1] + 1, map.starts[static_cast<size_t>(end)]),
+                       map.clipRight);
+        i = end;
+        if (*from < *to) {
+            *at = i;
+            return true;
+        }
+    }
+    *at = i;
+    return false;
+}
+
+void FillDots(PageCanvas *canvas, long left, long right, long top, long bottom) {
+    left = std::max(left, 0L);
+    right = std::min(right, canvas->width);
+    top = std::max(top, 0L);
+    bottom = std::min(bottom, canvas->height);
+    if (left >= right || top >= bottom) return;
+    MarkRows(canvas, top, bottom);
+    const long firstByte = left >> 3;
+    const long lastByte = (right - 1) >> 3;
+    // The bits of the first and last bytes that the columns cover.
+    const auto headMask = static_cast<unsigned char>(0xFF >> (left & 7));
+    const auto tailMask = static_cast<unsigned char>(0xFF << (7 - ((right - 1) & 7)));
+    for (long y = top; y < bottom; ++y) {
+        unsigned char *out = canvas->bits.data() + y * canvas->rowBytes;
+        if (firstByte == lastByte) {
+            out[firstByte] |= headMask & tailMask;
+            continue;
+        }
+        out[firstByte] |= headMask;
+        if (lastByte > firstByte + 1) std::memset(out + firstByte + 1, 0xFF, static_cast<size_t>(lastByte - firstByte - 1));
+        out[lastByte] |= tailMask;
+    }
+}
+
+namespace {
+
+// Scaled or clipped, the row's runs of dots are set span by span. Returns
+// the bytes of line touched.
+void SetRunsInLine(ColumnMap *map, const unsigned char *row, long *lineFrom, long *lineTo) {
+    long at = 0;
+    long from = 0;
+    long to = 0;
+    while (NextDotRun(*map, row, &at, &from, &to)) {
+        SetColumns(map, from, to);
+        *lineFrom = std::min(*lineFrom, from >> 3);
+        *lineTo = std::max(*lineTo, ((to - 1) >> 3) + 1);
+    }
+}
+
+}  // namespace
+
 void PaintRasterRow(PageCanvas *canvas, ColumnMap *map, const unsigned char *row, int64_t top, int64_t bottom) {
     if (map->dots == 0 || bottom <= 0 || top >= canvas->height) return;
     const long dots = map->dots;
@@ -166,31 +244,7 @@ void PaintRasterRow(PageCanvas *canvas, ColumnMap *map, const unsigned char *row
         }
         return;
     }
-    long i = 0;
-    while (i < dots) {
-        // Skip blank bytes whole, then find the run of set dots from i.
-        if ((i & 7) == 0 && row[i >> 3] == 0) {
-            i += 8;
-            continue;
-        }
-        if ((row[i >> 3] & (0x80 >> (i & 7))) == 0) {
-            ++i;
-            continue;
-        }
-        long end = i + 1;
-        while (end < dots && (row[end >> 3] & (0x80 >> (end & 7))) != 0) ++end;
-        // Consecutive dots cover consecutive columns: the run is one span.
-        const long from = map->starts[static_cast<size_t>(i)];
-        const long to = std::max(map->starts[static_cast<size_t>(end) - 1] + 1, map->starts[static_cast<size_t>(end)]);
-        const long clippedFrom = std::max(from, map->clipLeft);
-        const long clippedTo = std::min(to, map->clipRight);
-        if (clippedFrom < clippedTo) {
-            SetColumns(map, clippedFrom, clippedTo);
-            lineFrom = std::min(lineFrom, clippedFrom >> 3);
-            lineTo = std::max(lineTo, ((clippedTo - 1) >> 3) + 1);
-        }
-        i = end;
-    }
+    SetRunsInLine(map, row, &lineFrom, &lineTo);
     if (lineFrom >= lineTo) return;
     PaintRows(canvas, map->line.data(), lineFrom, lineTo, static_cast<long>(std::max<int64_t>(top, 0)),
               static_cast<long>(std::min<int64_t>(bottom, canvas->height)));

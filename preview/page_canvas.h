@@ -70,15 +70,24 @@ struct ColumnMap {
     std::vector<unsigned char> line;  // the device row being built, blank between rows
 };
 
-// Raster dots from originColumn rightward, clipped to [clipLeft,
-// clipRight), and to sourceDots when that is > 0.
-void SetUpColumns(ColumnMap *map, const PageCanvas &canvas, long originColumn, long clipLeft, long clipRight,
-                  long sourceDots, int rasterDpi, int deviceDpi);
+// Raster dots from originColumn onward, clipped to [clipLeft, clipRight),
+// and to sourceDots when that is > 0. The columns may be those of the page
+// or distances along any of its edges; line is for PaintRasterRow to fill.
+void SetUpColumns(ColumnMap *map, long originColumn, long clipLeft, long clipRight, long sourceDots, int rasterDpi,
+                  int deviceDpi);
 
 // Device rows [top, bottom) that raster row k covers from originRow.
 void RowSpan(int64_t originRow, int64_t k, int rasterDpi, int deviceDpi, int64_t *top, int64_t *bottom);
 
-// Paints the raster row (map.dots dots of row) on the device rows [top, bottom).
+// Paints the raster row (map.dots dots of row), laid rightward on the page,
+// on the device rows [top, bottom); map.line is a blank page row.
 void PaintRasterRow(PageCanvas *canvas, ColumnMap *map, const unsigned char *row, int64_t top, int64_t bottom);
+
+// The next run of set dots in the raster row from dot *at on: the columns it
+// covers within the clip, [*from, *to). False when there is none.
+bool NextDotRun(const ColumnMap &map, const unsigned char *row, long *at, long *from, long *to);
+
+// Sets the dots of columns [left, right) in rows [top, bottom), clipped to the page.
+void FillDots(PageCanvas *canvas, long left, long right, long top, long bottom);
 
 #endif

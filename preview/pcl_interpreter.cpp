@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstring>
 
 #include "preview/cursor.h"
 #include "preview/pcl_scanner.h"
@@ -19,7 +20,6 @@ enum Notice {
     kNoticeText,
     kNoticeMacroCall,
     kNoticeVectorGraphics,
-    kNoticeOrientation,
     kNoticePageSize,
     kNoticeMalformed,
     kNoticeAdaptiveCommand,
@@ -48,7 +48,7 @@ struct Interpreter {
 };
 
 void Say(Interpreter *in, Notice notice, long offset, const char *what) {
-    if (in->said[notice]) return;
+    if (in->said[notice] || in->settings.quiet) return;
     in->said[notice] = true;
     (void)std::fprintf(in->messages, "pcltopbm: byte offset %ld: %s\n", offset, what);
 }
@@ -110,7 +110,8 @@ void EndMacroDefinition(Interpreter *in) {
     in->defining = false;
     // A printer only stores a definition: the macro is drawn as it would
     // draw, and the state goes back to what it was before the definition.
-    const bool samePage = in->beforeMacro.page == in->env.page;
+    const bool samePage =
+        in->beforeMacro.page == in->env.page && in->beforeMacro.orientation == in->env.orientation;
     if (!samePage) FinishPage(in);
     in->env = in->beforeMacro;
     if (!samePage) FitCanvas(in);
@@ -119,11 +120,11 @@ void EndMacroDefinition(Interpreter *in) {
 void Reset(Interpreter *in) {
     EndMacroDefinition(in);
     FinishPage(in);
-    ResetEnvironment(&in->env, StartingPage(*in));
+    ResetEnvironment(&in->env, StartingPage(*in), in->settings.orientation);
     FitCanvas(in);
 }
 
-// Starts raster graphics where a row or Y offset arrives outside them.
+// Starts raster graphics where a row arrives outside them.
 void EnsureRaster(Interpreter *in) {
     if (!in->raster.active)
         StartRaster(&in->raster, &in->env, in->canvas, in->settings.resolution, kStartImplied);
@@ -140,23 +141,23 @@ void TransferRow(Interpreter *in, const PclItem &item) {
     unsigned char *row = r.seed.data();
     const long width = static_cast<long>(r.seed.size()) - 1;
     const int64_t mode = in->env.compression;
+    CommandData data;
+    OpenCommandData(&in->scanner, item, &data);
     switch (mode) {
-    case 0: DecodeUnencoded(item.data, item.dataLength, row, width); break;
-    case 1: DecodeRunLength(item.data, item.dataLength, row, width); break;
-    case 2: DecodePackBits(item.data, item.dataLength, row, width); break;
-    case 3: DecodeDeltaRow(item.data, item.dataLength, row, width); break;
-    case 9: DecodeReplacementDelta(item.data, item.dataLength, row, width); break;
+    case 0: DecodeUnencoded(&data, row, width); break;
+    case 1: DecodeRunLength(&data, row, width); break;
+    case 2: DecodePackBits(&data, row, width); break;
+    case 3: DecodeDeltaRow(&data, row, width); break;
+    case 9: DecodeReplacementDelta(&data, row, width); break;
     case 5: {
-        const AdaptiveResult result =
-            DecodeAdaptiveBlock(item.data, item.dataLength, row, width, EmitAdaptiveRows, in);
+        const AdaptiveResult result = DecodeAdaptiveBlock(&data, row, width, EmitAdaptiveRows, in);
         if (result.badCommand >= 0) {
             char what[120];
             (void)std::snprintf(what, sizeof what,
                           "row command %d in an adaptive compression block is not known; the rest of the "
                           "block is skipped",
                           result.badCommand);
-            Say(in, kNoticeAdaptiveCommand, static_cast<long>(item.data - in->scanner.bytes) + result.badOffset,
-                what);
+            Say(in, kNoticeAdaptiveCommand, item.dataOffset + result.badOffset, what);
         }
         // A monochrome printer starts each block from a blank seed row.
         SkipRows(&r, 0);
@@ -164,7 +165,7 @@ void TransferRow(Interpreter *in, const PclItem &item) {
     }
     default: {
         const uint32_t bit = mode >= 0 && mode < 31 ? 1U << mode : 1U << 31;
-        if ((in->saidModes & bit) == 0) {
+        if ((in->saidModes & bit) == 0 && !in->settings.quiet) {
             in->saidModes |= bit;
             (void)std::fprintf(in->messages,
                          "pcltopbm: byte offset %ld: compression mode %" PRId64
@@ -188,18 +189,16 @@ void SetPageSize(Interpreter *in, const PclItem &item) {
     }
     // A page size command ends the page and starts one of the new size.
     FinishPage(in);
-    const int64_t compression = in->env.compression;
-    const int rasterDpi = in->env.rasterDpi;
-    const int64_t sourceWidth = in->env.sourceWidth;
-    const int64_t sourceHeight = in->env.sourceHeight;
-    const int unit = in->env.pclUnitsPerInch;
-    ResetEnvironment(&in->env, page);
-    in->env.compression = compression;
-    in->env.rasterDpi = rasterDpi;
-    in->env.sourceWidth = sourceWidth;
-    in->env.sourceHeight = sourceHeight;
-    in->env.pclUnitsPerInch = unit;
+    ChangePage(&in->env, page, in->env.orientation);
     FitCanvas(in);
+}
+
+// ESC&l#O prints what the page holds and starts the next one turned, with
+// its margins and motion indexes back at their defaults.
+void SetOrientation(Interpreter *in, int64_t value) {
+    if (value < 0 || value > 3) return;
+    FinishPage(in);
+    ChangePage(&in->env, in->env.page, static_cast<Orientation>(value));
 }
 
 void MacroControl(Interpreter *in, const PclItem &item) {
@@ -242,7 +241,11 @@ void RasterCommand(Interpreter *in, const PclItem &item) {
         case 'T':
             if (!in->raster.active) in->env.sourceHeight = value > 0 ? value : 0;
             return;
-        default: return;  // presentation mode and the rest: nothing to draw
+        case 'F':
+            if (!in->raster.active && (value == kPresentLogical || value == kPresentSheet))
+                in->env.presentation = static_cast<Presentation>(value);
+            return;
+        default: return;  // nothing else of the group draws
         }
     }
     if (item.group == 'b') {
@@ -250,8 +253,8 @@ void RasterCommand(Interpreter *in, const PclItem &item) {
         case 'M': in->env.compression = value; return;
         case 'W': TransferRow(in, item); return;
         case 'Y':
-            EnsureRaster(in);
-            SkipRows(&in->raster, value);
+            // Recognized only in raster graphics: elsewhere a printer ignores it.
+            if (in->raster.active) SkipRows(&in->raster, value);
             return;
         default: return;  // a plane of a multi-plane row (V) carries data the scanner stepped over
         }
@@ -281,7 +284,7 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
             return;
         case 'L':
             // The cursor does not stay left of a new left margin.
-            if (value >= 0 && value * env.hmi <= env.page->logicalWidth) {
+            if (value >= 0 && value * env.hmi <= env.logical.width) {
                 env.leftMargin = value * env.hmi;
                 env.x = std::max(env.x, env.leftMargin);
             }
@@ -300,7 +303,7 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
         case 'A': SetPageSize(in, item); return;
         case 'E':
             // Beyond the page, or with no line height, a printer ignores it; the cursor stays.
-            if (value >= 0 && env.vmi > 0 && value * env.vmi <= env.page->height) env.topMargin = value * env.vmi;
+            if (value >= 0 && env.vmi > 0 && value * env.vmi <= env.logical.length) env.topMargin = value * env.vmi;
             return;
         case 'D':
             if (value > 0 && value <= 48) env.vmi = kUnitsPerInch / value;
@@ -308,10 +311,7 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
         case 'C':
             if (item.value >= 0) env.vmi = std::min(item.value * (kUnitsPerInch / 48) / kPclValueScale, kMotionLimit);
             return;
-        case 'O':
-            if (value != 0)
-                Say(in, kNoticeOrientation, item.offset, "orientations other than portrait are not drawn; pages stay portrait");
-            return;
+        case 'O': SetOrientation(in, value); return;
         default: return;
         }
     case 'k':
@@ -385,29 +385,39 @@ void Byte(Interpreter *in, const PclItem &item) {
 }
 
 void Truncated(Interpreter *in, const PclItem &item) {
-    if (item.dataLength == 0) {
+    if (!item.carriesData) {
         Fail(in, item.offset, "the input ends inside an escape sequence");
         return;
     }
     const char group[2] = {static_cast<char>(item.group), '\0'};
-    const long present = in->scanner.size - static_cast<long>(item.data - in->scanner.bytes);
     char what[200];
     (void)std::snprintf(what, sizeof what, "ESC%c%s%" PRId64 "%c announces %ld data bytes, but only %ld follow",
-                  item.parameterized, group, WholeValue(item), item.terminator, item.dataLength, present);
+                  item.parameterized, group, WholeValue(item), item.terminator, item.dataLength,
+                  item.dataPresent);
     Fail(in, item.offset, what);
+}
+
+// The input ends where a read failed: that is said instead of what the
+// stream looks like up to there.
+bool ReadFailed(Interpreter *in) {
+    const InputStream &input = *in->scanner.input;
+    if (input.error == 0) return false;
+    (void)std::fprintf(in->messages, "pcltopbm: cannot read %s: %s\n", input.name, std::strerror(input.error));
+    in->failed = true;
+    return true;
 }
 
 }  // namespace
 
-RenderStatus RenderPcl(const unsigned char *bytes, long size, const PreviewSettings &settings, PageSink sink,
-                       void *context, std::FILE *messages) {
+RenderStatus RenderPcl(InputStream *input, const PreviewSettings &settings, PageSink sink, void *context,
+                       std::FILE *messages) {
     Interpreter in;
     in.settings = settings;
     in.sink = sink;
     in.context = context;
     in.messages = messages;
-    StartScanner(&in.scanner, bytes, size);
-    ResetEnvironment(&in.env, StartingPage(in));
+    StartScanner(&in.scanner, input);
+    ResetEnvironment(&in.env, StartingPage(in), settings.orientation);
     if (!FitCanvas(&in)) return kRenderFailed;
     PclItem item;
     while (!in.failed) {
@@ -418,6 +428,7 @@ RenderStatus RenderPcl(const unsigned char *bytes, long size, const PreviewSetti
             in.afterUel = false;
         }
         NextItem(&in.scanner, &item);
+        if ((item.kind == kPclEnd || item.kind == kPclTruncated) && ReadFailed(&in)) break;
         if (item.kind == kPclEnd) break;
         switch (item.kind) {
         case kPclCommand: Command(&in, item); break;

@@ -3,12 +3,15 @@
 
 #include <cstdio>
 
+#include "preview/input_stream.h"
 #include "preview/page_canvas.h"
 #include "preview/page_geometry.h"
 
 struct PreviewSettings {
     int resolution = 300;               // device dots per inch of the pictures
     const PageGeometry *page = nullptr; // -page: whole pages of this size; nullptr: bounding boxes of letter pages
+    Orientation orientation = kPortrait;  // when the stream begins, and after ESC E
+    bool quiet = false;                 // no notices of what is not drawn; errors still said
 };
 
 // Receives each page that holds dots, with the part of it to show (the
@@ -22,9 +25,10 @@ enum RenderStatus {
     kRenderSinkFailed = 3,  // the sink returned -1
 };
 
-// Interprets the stream as a printer would and hands each page to sink.
+// Interprets the stream, read to its end, as a printer would and hands each
+// page to sink.
 // Warnings and errors go to messages, one line each, as "pcltopbm: ...".
-RenderStatus RenderPcl(const unsigned char *bytes, long size, const PreviewSettings &settings, PageSink sink,
-                       void *context, std::FILE *messages);
+RenderStatus RenderPcl(InputStream *input, const PreviewSettings &settings, PageSink sink, void *context,
+                       std::FILE *messages);
 
 #endif

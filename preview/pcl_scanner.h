@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "preview/command_data.h"
+#include "preview/input_stream.h"
+
 // Steps through a PCL byte stream by the command syntax alone:
 //   ESC X                two-character command, X in '0'..'~'
 //   ESC p [g] value T    parameterized command: p in '!'..'/', an optional
@@ -14,6 +17,11 @@
 // A command ending in W (or w), ESC&p#X and ESC*b#V carry # bytes of data right
 // after the terminator; those bytes are handed over, never read as commands.
 // Everything outside escape sequences is a byte of text or a control code.
+//
+// The stream is read forward through its buffer. Data that fits in the
+// buffer comes whole with its command; longer data is read through in
+// pieces (OpenCommandData), and whatever of it the caller leaves is stepped
+// over before the next item.
 
 enum PclItemKind {
     kPclCommand,     // a parameterized command
@@ -36,22 +44,30 @@ struct PclItem {
     bool hasValue;                // digits were given
     bool hasSign;                 // '+' or '-' was given (a relative move)
     int64_t value;                // times kPclValueScale, saturated
-    const unsigned char *data;    // the data bytes of a command that carries data
-    long dataLength;              // for kPclTruncated on data: the count announced
+    bool carriesData;             // the command announces dataLength data bytes
+    const unsigned char *data;    // all of them, when they fit in the buffer; else nullptr
+    long dataLength;              // the count announced
+    long dataOffset;              // stream offset of the first data byte
+    long dataPresent;             // for kPclTruncated on data: how many there were
 };
 
 struct PclScanner {
-    const unsigned char *bytes;
-    long size;
-    long pos;
+    InputStream *input;
     bool combining;  // inside a combined command, after a lower-case terminator
     unsigned char parameterized;
     unsigned char group;
     long escOffset;
+    PclItem last;    // the command whose data is being read
+    long dataLeft;   // bytes of its data not yet stepped over
+    bool dataShort;  // the input ended inside them
 };
 
-void StartScanner(PclScanner *scanner, const unsigned char *bytes, long size);
+void StartScanner(PclScanner *scanner, InputStream *input);
 void NextItem(PclScanner *scanner, PclItem *item);
+
+// The data of the last item, a command that carries data, in pieces; valid
+// until the next item.
+void OpenCommandData(PclScanner *scanner, const PclItem &item, CommandData *data);
 
 // The value's whole part, truncated toward zero.
 int64_t WholeValue(const PclItem &item);

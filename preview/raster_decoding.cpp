@@ -16,56 +16,82 @@ void Copy(unsigned char *row, long width, long at, const unsigned char *from, lo
 }
 
 // Replaces count bytes of the row from out with the data's next bytes, as
-// many as the data still holds, and steps over them.
-void Replace(const unsigned char *data, long length, long *at, unsigned char *row, long width, long out, long count) {
-    const long available = std::min(count, length - *at);
-    Copy(row, width, out, data + *at, available);
-    *at += available;
+// many as the data still holds; returns how many it took.
+long Replace(CommandData *data, unsigned char *row, long width, long out, long count) {
+    long taken = 0;
+    while (taken < count && HasData(data)) {
+        const long n = std::min(count - taken, static_cast<long>(data->end - data->next));
+        Copy(row, width, out + taken, data->next, n);
+        data->next += n;
+        taken += n;
+    }
+    return taken;
 }
 
 // A count or offset continued in further bytes: each is added, and one of
 // 255 means another follows. Returns false when the data ends first.
-bool ReadExtension(const unsigned char *data, long length, long *at, long *value) {
+bool ReadExtension(CommandData *data, long *value) {
     for (;;) {
-        if (*at >= length) return false;
-        const unsigned char b = data[(*at)++];
+        if (!HasData(data)) return false;
+        const unsigned char b = *data->next++;
         *value += b;
         if (b != 255) return true;
     }
 }
 
+// The part of a mode 5 block that one row command's count covers.
+struct RowData {
+    CommandData *block;
+    long left;
+};
+
+bool MoreRowData(CommandData *data) {
+    auto *row = static_cast<RowData *>(data->source);
+    if (row->left <= 0 || !HasData(row->block)) return false;
+    const long n = std::min(row->left, static_cast<long>(row->block->end - row->block->next));
+    SetPiece(data, row->block->next, n);
+    row->block->next += n;
+    row->left -= n;
+    return true;
+}
+
+void SkipData(CommandData *data, long count) {
+    while (count > 0 && HasData(data)) {
+        const long n = std::min(count, static_cast<long>(data->end - data->next));
+        data->next += n;
+        count -= n;
+    }
+}
+
 }  // namespace
 
-void DecodeUnencoded(const unsigned char *data, long length, unsigned char *row, long width) {
-    const long used = std::min(length, width);
-    Copy(row, width, 0, data, used);
+void DecodeUnencoded(CommandData *data, unsigned char *row, long width) {
+    const long used = Replace(data, row, width, 0, width);
     Fill(row, width, used, width - used, 0);
 }
 
-void DecodeRunLength(const unsigned char *data, long length, unsigned char *row, long width) {
+void DecodeRunLength(CommandData *data, unsigned char *row, long width) {
     long out = 0;
-    for (long at = 0; at + 1 < length && out < width; at += 2) {
-        const long times = data[at] + 1L;
-        Fill(row, width, out, times, data[at + 1]);
+    while (out < width && HasData(data)) {
+        const long times = *data->next++ + 1L;
+        if (!HasData(data)) break;  // an odd last byte is ignored
+        Fill(row, width, out, times, *data->next++);
         out += times;
     }
     Fill(row, width, out, width - out, 0);
 }
 
-void DecodePackBits(const unsigned char *data, long length, unsigned char *row, long width) {
+void DecodePackBits(CommandData *data, unsigned char *row, long width) {
     long out = 0;
-    long at = 0;
-    while (at < length && out < width) {
-        const int control = data[at++];
+    while (out < width && HasData(data)) {
+        const int control = *data->next++;
         if (control < 128) {
             // control + 1 bytes as they are, as many as the data holds.
-            const long before = at;
-            Replace(data, length, &at, row, width, out, control + 1L);
-            out += at - before;
+            out += Replace(data, row, width, out, control + 1L);
         } else if (control > 128) {
-            if (at >= length) break;
+            if (!HasData(data)) break;
             const long times = 257L - control;
-            Fill(row, width, out, times, data[at++]);
+            Fill(row, width, out, times, *data->next++);
             out += times;
         }
         // 128 is a no-op.
@@ -73,68 +99,72 @@ void DecodePackBits(const unsigned char *data, long length, unsigned char *row, 
     Fill(row, width, out, width - out, 0);
 }
 
-void DecodeDeltaRow(const unsigned char *data, long length, unsigned char *row, long width) {
+void DecodeDeltaRow(CommandData *data, unsigned char *row, long width) {
     long out = 0;
-    long at = 0;
-    while (at < length && out < width) {
-        const int command = data[at++];
+    while (out < width && HasData(data)) {
+        const int command = *data->next++;
         const long count = (command >> 5) + 1L;
         long offset = command & 31;
-        if (offset == 31 && !ReadExtension(data, length, &at, &offset)) break;
+        if (offset == 31 && !ReadExtension(data, &offset)) break;
         out += offset;
-        Replace(data, length, &at, row, width, out, count);
+        Replace(data, row, width, out, count);
         out += count;
     }
 }
 
-void DecodeReplacementDelta(const unsigned char *data, long length, unsigned char *row, long width) {
+void DecodeReplacementDelta(CommandData *data, unsigned char *row, long width) {
     long out = 0;
-    long at = 0;
-    while (at < length && out < width) {
-        const int command = data[at++];
+    while (out < width && HasData(data)) {
+        const int command = *data->next++;
         const bool repeated = (command & 0x80) != 0;
         long offset = repeated ? (command >> 5) & 3 : (command >> 3) & 15;
         long count = repeated ? command & 31 : command & 7;
         const long offsetMore = repeated ? 3 : 15;
         const long countMore = repeated ? 31 : 7;
-        if (offset == offsetMore && !ReadExtension(data, length, &at, &offset)) break;
-        if (count == countMore && !ReadExtension(data, length, &at, &count)) break;
+        if (offset == offsetMore && !ReadExtension(data, &offset)) break;
+        if (count == countMore && !ReadExtension(data, &count)) break;
         out += offset;
         if (repeated) {
             count += 2;
-            if (at >= length) break;
-            Fill(row, width, out, count, data[at++]);
+            if (!HasData(data)) break;
+            Fill(row, width, out, count, *data->next++);
         } else {
             count += 1;
-            Replace(data, length, &at, row, width, out, count);
+            Replace(data, row, width, out, count);
         }
         out += count;
     }
 }
 
-AdaptiveResult DecodeAdaptiveBlock(const unsigned char *data, long length, unsigned char *row, long width,
-                                   EmitRows emit, void *context) {
-    long at = 0;
-    while (at + 3 <= length) {
-        const long commandAt = at;
-        const int command = data[at];
-        const long count = data[at + 1] * 256L + data[at + 2];
-        at += 3;
-        const long available = std::min(count, length - at);
-        switch (command) {
-        case 0: DecodeUnencoded(data + at, available, row, width); break;
-        case 1: DecodeRunLength(data + at, available, row, width); break;
-        case 2: DecodePackBits(data + at, available, row, width); break;
-        case 3: DecodeDeltaRow(data + at, available, row, width); break;
-        case 4:
-            Fill(row, width, 0, width, 0);
+AdaptiveResult DecodeAdaptiveBlock(CommandData *data, unsigned char *row, long width, EmitRows emit,
+                                   void *context) {
+    for (;;) {
+        // A row command is a byte and a two-byte count; a cut-off one ends the block.
+        const long commandAt = DataOffset(*data);
+        unsigned char head[3];
+        for (unsigned char &b : head) {
+            if (!HasData(data)) return AdaptiveResult{-1, 0};
+            b = *data->next++;
+        }
+        const int command = head[0];
+        const long count = head[1] * 256L + head[2];
+        if (command == 4 || command == 5) {
+            if (command == 4) Fill(row, width, 0, width, 0);
             emit(context, count);
             continue;
-        case 5: emit(context, count); continue;
-        default: return AdaptiveResult{command, commandAt};
         }
-        at += available;
+        if (command > 5) return AdaptiveResult{command, commandAt};
+        RowData rowData{data, count};
+        CommandData bytes;
+        bytes.more = MoreRowData;
+        bytes.source = &rowData;
+        switch (command) {
+        case 0: DecodeUnencoded(&bytes, row, width); break;
+        case 1: DecodeRunLength(&bytes, row, width); break;
+        case 2: DecodePackBits(&bytes, row, width); break;
+        default: DecodeDeltaRow(&bytes, row, width); break;
+        }
+        SkipData(data, rowData.left);
         emit(context, 1);
     }
-    return AdaptiveResult{-1, 0};
 }

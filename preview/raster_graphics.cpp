@@ -7,43 +7,118 @@ namespace {
 
 constexpr int64_t kRowLimit = int64_t{1} << 40;  // more rows than any page holds
 
+SheetAxis AxisOf(int stepX, int stepY) { return stepX != 0 ? SheetAxis{false, stepX} : SheetAxis{true, stepY}; }
+
+int64_t On(const SheetAxis &axis, SheetPoint point) { return axis.vertical ? point.y : point.x; }
+
+// The logical page's bounds on the axis's line, low and high.
+void Bounds(const LogicalPage &page, const SheetAxis &axis, int64_t *low, int64_t *high) {
+    *low = axis.vertical ? page.top : page.left;
+    *high = axis.vertical ? page.bottom : page.right;
+}
+
+// Device dots [from, to) at distances [near, far) from origin in the axis's direction.
+void Span(const SheetAxis &axis, long origin, long near, long far, long *from, long *to) {
+    *from = axis.sign > 0 ? origin + near : origin - far;
+    *to = axis.sign > 0 ? origin + far : origin - near;
+}
+
+bool Rightward(const RasterSession &raster) { return !raster.along.vertical && raster.along.sign > 0; }
+
+// A row laid along any other direction than rightward: each run of dots is
+// a rectangle of device dots.
+void PaintTurnedRow(RasterSession *raster, PageCanvas *canvas, long near, long far) {
+    long acrossFrom = 0;
+    long acrossTo = 0;
+    Span(raster->across, raster->originAcross, near, far, &acrossFrom, &acrossTo);
+    acrossFrom = std::max(acrossFrom, raster->acrossLow);
+    acrossTo = std::min(acrossTo, raster->acrossHigh);
+    if (acrossFrom >= acrossTo) return;
+    long at = 0;
+    long from = 0;
+    long to = 0;
+    while (NextDotRun(raster->columns, raster->seed.data(), &at, &from, &to)) {
+        long alongFrom = 0;
+        long alongTo = 0;
+        Span(raster->along, raster->originAlong, from, to, &alongFrom, &alongTo);
+        if (raster->along.vertical) FillDots(canvas, acrossFrom, acrossTo, alongFrom, alongTo);
+        else FillDots(canvas, alongFrom, alongTo, acrossFrom, acrossTo);
+    }
+}
+
 }  // namespace
 
 void StartRaster(RasterSession *raster, PrintEnvironment *env, const PageCanvas &canvas, int deviceDpi,
                  RasterStart how) {
+    const LogicalPage &page = env->logical;
+    const bool onSheet = env->presentation == kPresentSheet || env->orientation == kPortrait;
+    raster->along = onSheet ? SheetAxis{false, 1} : AxisOf(page.xStepX, page.xStepY);
+    raster->across = onSheet ? SheetAxis{true, 1} : AxisOf(page.yStepX, page.yStepY);
+    const SheetPoint cursor = ToSheet(page, env->x, env->y);
+    // Rows begin at the logical page's edge they run away from, or the
+    // left margin's distance from it.
+    int64_t low = 0;
+    int64_t high = 0;
+    Bounds(page, raster->along, &low, &high);
+    const int64_t edge = raster->along.sign > 0 ? low : high;
     if (how == kStartAtLeftEdge) env->rasterLeft = 0;
-    if (how == kStartAtCursor) env->rasterLeft = env->x;
+    if (how == kStartAtCursor) env->rasterLeft = (On(raster->along, cursor) - edge) * raster->along.sign;
     raster->active = true;
     raster->dpi = env->rasterDpi;
     raster->deviceDpi = deviceDpi;
-    raster->left = env->rasterLeft;
-    raster->top = env->y;
+    raster->left = edge + raster->along.sign * env->rasterLeft;
+    raster->top = On(raster->across, cursor);
     raster->heightLimit = env->sourceHeight;
     raster->rows = 0;
-    const PageGeometry &page = *env->page;
-    raster->originRow = DeviceDot(raster->top, deviceDpi);
-    const long originColumn = static_cast<long>(DeviceDot(page.logicalLeft + raster->left, deviceDpi));
+    raster->originAlong = static_cast<long>(DeviceDot(raster->left, deviceDpi));
+    raster->originAcross = static_cast<long>(DeviceDot(raster->top, deviceDpi));
     // Raster graphics are clipped to the logical page.
-    const long clipLeft = static_cast<long>(DeviceDot(page.logicalLeft, deviceDpi));
-    const long clipRight = static_cast<long>(DeviceDot(page.logicalLeft + page.logicalWidth, deviceDpi));
+    const long alongLow = static_cast<long>(DeviceDot(low, deviceDpi));
+    const long alongHigh = static_cast<long>(DeviceDot(high, deviceDpi));
+    Bounds(page, raster->across, &low, &high);
+    raster->acrossLow = static_cast<long>(DeviceDot(low, deviceDpi));
+    raster->acrossHigh = static_cast<long>(DeviceDot(high, deviceDpi));
     const long sourceDots = static_cast<long>(std::min<int64_t>(env->sourceWidth, 1L << 30));
-    SetUpColumns(&raster->columns, canvas, originColumn, clipLeft, clipRight, sourceDots, raster->dpi, deviceDpi);
+    if (Rightward(*raster)) {
+        SetUpColumns(&raster->columns, raster->originAlong, alongLow, alongHigh, sourceDots, raster->dpi, deviceDpi);
+        raster->columns.line.assign(static_cast<size_t>(canvas.rowBytes), 0);
+    } else {
+        long nearest = 0;
+        long farthest = 0;
+        if (raster->along.sign > 0) {
+            nearest = alongLow - raster->originAlong;
+            farthest = alongHigh - raster->originAlong;
+        } else {
+            nearest = raster->originAlong - alongHigh;
+            farthest = raster->originAlong - alongLow;
+        }
+        SetUpColumns(&raster->columns, 0, nearest, farthest, sourceDots, raster->dpi, deviceDpi);
+    }
     // One byte more than the dots need, so that the buffer is never empty.
     raster->seed.assign(static_cast<size_t>((raster->columns.dots + 7) / 8 + 1), 0);
 }
 
 void PrintSeedRow(RasterSession *raster, PageCanvas *canvas, int64_t times) {
     if (raster->heightLimit > 0) times = std::min(times, raster->heightLimit - raster->rows);
+    // Rows this far from the first lie beyond the logical page.
+    const long beyond = raster->across.sign > 0 ? raster->acrossHigh - raster->originAcross
+                                                : raster->originAcross - raster->acrossLow;
     for (int64_t t = 0; t < times; ++t) {
-        int64_t top = 0;
-        int64_t bottom = 0;
-        RowSpan(raster->originRow, raster->rows, raster->dpi, raster->deviceDpi, &top, &bottom);
-        if (top >= canvas->height) {
-            // Below the page nothing shows: count the rest at once.
+        int64_t near = 0;
+        int64_t far = 0;
+        RowSpan(0, raster->rows, raster->dpi, raster->deviceDpi, &near, &far);
+        if (near >= beyond) {
+            // Beyond the page nothing shows: count the rest at once.
             raster->rows = std::min(raster->rows + (times - t), kRowLimit);
             return;
         }
-        PaintRasterRow(canvas, &raster->columns, raster->seed.data(), top, bottom);
+        if (Rightward(*raster)) {
+            const int64_t top = std::max<int64_t>(raster->originAcross + near, raster->acrossLow);
+            const int64_t bottom = std::min<int64_t>(raster->originAcross + far, raster->acrossHigh);
+            if (top < bottom) PaintRasterRow(canvas, &raster->columns, raster->seed.data(), top, bottom);
+        } else {
+            PaintTurnedRow(raster, canvas, static_cast<long>(near), static_cast<long>(far));
+        }
         ++raster->rows;
     }
 }
@@ -59,7 +134,12 @@ void EndRaster(RasterSession *raster, PrintEnvironment *env) {
     int64_t rows = raster->rows;
     if (raster->heightLimit > 0) rows = raster->heightLimit;
     const int64_t rowHeight = kUnitsPerInch / raster->dpi;
-    const int64_t y = raster->top + std::min(rows, kRowLimit) * rowHeight;
-    env->y = std::min(y, env->page->height);
-    env->x = raster->left;
+    const int64_t past = raster->top + raster->across.sign * std::min(rows, kRowLimit) * rowHeight;
+    SheetPoint point{raster->left, past};
+    if (raster->along.vertical) point = SheetPoint{past, raster->left};
+    int64_t x = 0;
+    int64_t y = 0;
+    FromSheet(env->logical, point, &x, &y);
+    env->x = std::clamp<int64_t>(x, 0, env->logical.width);
+    env->y = std::clamp<int64_t>(y, 0, env->logical.length);
 }

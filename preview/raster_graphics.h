@@ -7,34 +7,49 @@
 #include "preview/cursor.h"
 #include "preview/page_canvas.h"
 
+// A direction on the sheet: along its width (x) or its height (y),
+// forward (+1) or back (-1).
+struct SheetAxis {
+    bool vertical;
+    int sign;
+};
+
 // One raster, from its start (explicit or implied by the first row) to its
 // end: the settings it fixed at the start, the seed row and the row count.
+// A row's dots are laid in the direction along, the rows one after another
+// in the direction across: rightward and downward on the sheet in
+// presentation mode 3 or in portrait, else as the logical page's x and y.
 struct RasterSession {
     bool active = false;
     int dpi = 75;
     int deviceDpi = 300;
-    int64_t left = 0;        // x of the left raster margin
-    int64_t top = 0;         // y of the first row
+    SheetAxis along{false, 1};
+    SheetAxis across{true, 1};
+    int64_t left = 0;        // sheet position, on along's axis, where rows begin: the left raster margin
+    int64_t top = 0;         // sheet position, on across's axis, of the first row
     int64_t heightLimit = 0; // source height, 0 for none
     int64_t rows = 0;        // rows taken so far, Y offsets included
-    int64_t originRow = 0;   // device row of the first raster row
-    ColumnMap columns;
+    long originAlong = 0;    // device dot edges of left and top
+    long originAcross = 0;
+    long acrossLow = 0;      // device dots of the logical page on across's axis: [acrossLow, acrossHigh)
+    long acrossHigh = 0;
+    ColumnMap columns;       // rightward: the page's columns; otherwise distances from originAlong
     std::vector<unsigned char> seed;  // the visible part of the row, whole bytes
 };
 
 enum RasterStart {
     kStartAtLeftEdge,  // ESC*r0A
     kStartAtCursor,    // ESC*r1A
-    kStartImplied,     // a row or Y offset outside a raster: where the last raster started
+    kStartImplied,     // a row outside a raster: where the last raster started
 };
 
 void StartRaster(RasterSession *raster, PrintEnvironment *env, const PageCanvas &canvas, int deviceDpi,
                  RasterStart how);
-// Prints the row in the seed buffer times times, moving down a row each time.
+// Prints the row in the seed buffer times times, moving a row on each time.
 void PrintSeedRow(RasterSession *raster, PageCanvas *canvas, int64_t times);
-// ESC*b#Y: moves down rows rows and clears the seed row.
+// ESC*b#Y: moves rows rows on and clears the seed row.
 void SkipRows(RasterSession *raster, int64_t rows);
-// The cursor then stands at the left raster margin, below the last row
+// The cursor then stands at the left raster margin, a row past the last
 // (the source height's last row when one was given).
 void EndRaster(RasterSession *raster, PrintEnvironment *env);
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-const std::string kUsage = "pcltopbm: usage: pcltopbm [-resolution N] [-page letter|legal|a4|executive] [FILE]\n";
+const std::string kUsage =
+    "pcltopbm: usage: pcltopbm [-resolution N] [-page SIZE] [-orientation ORIENTATION] [-quiet] [FILE]\n";
 
 // A 75 dpi raster of two rows: each dot is 4 x 4 at 300 dpi.
 const std::string kRaster = Esc("ESC*t75RESC*r1AESC*b1W\x80" "ESC*b1W\x40" "ESC*rB");
@@ -94,8 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "pcltopbm: -resolution must be a whole number of dots per inch from 1 to 7200, not 300dpi\n" +
                         kUsage},
         RefusalCase{"UnknownPage", {"-page", "a5"},
-                    "pcltopbm: -page must be letter, legal, a4 or executive, not a5\n" + kUsage},
+                    "pcltopbm: -page must be letter, legal, a4, executive, com10, monarch, dl or c5, not a5\n" +
+                        kUsage},
+        RefusalCase{"UnknownOrientation", {"-orientation", "sideways"},
+                    "pcltopbm: -orientation must be portrait, landscape, reverse-portrait or reverse-landscape, "
+                    "not sideways\n" +
+                        kUsage},
+        RefusalCase{"FlagWithValue", {"-quiet=yes", "in.pcl"}, "pcltopbm: no value may follow -quiet=yes\n" + kUsage},
+        // Options are read in order: an error before -help is an error.
+        RefusalCase{"ErrorBeforeHelp", {"-x", "-help"}, "pcltopbm: unknown option -x\n" + kUsage},
         RefusalCase{"TwoFiles", {"in.pcl", "in.pcl"}, "pcltopbm: too many arguments: in.pcl\n" + kUsage},
+        RefusalCase{"StandardInputAndAFile", {"-", "in.pcl"}, "pcltopbm: too many arguments: in.pcl\n" + kUsage},
         RefusalCase{"NoSuchFile", {"absent.pcl"}, "pcltopbm: cannot read absent.pcl: No such file or directory\n"},
         RefusalCase{"PageTooLarge", {"-page", "legal", "-resolution", "4000"},
                     "pcltopbm: a legal page at 4000 dpi is 34000 x 56000 dots, more than the 1073741824 this "
@@ -216,7 +226,11 @@ INSTANTIATE_TEST_SUITE_P(Pcltopbm, PcltopbmPages,
                          testing::Values(PageCase{"Letter", "letter", 2550, 3300, 75},
                                          PageCase{"Legal", "legal", 2550, 4200, 75},
                                          PageCase{"A4", "a4", 2480, 3508, 71},
-                                         PageCase{"Executive", "executive", 2175, 3150, 75}),
+                                         PageCase{"Executive", "executive", 2175, 3150, 75},
+                                         PageCase{"Com10", "com10", 1237, 2850, 75},
+                                         PageCase{"Monarch", "monarch", 1162, 2250, 75},
+                                         PageCase{"DL", "dl", 1299, 2598, 71},
+                                         PageCase{"C5", "c5", 1913, 2704, 71}),
                          [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.name); });
 
 // What download sends to the port is previewed as the macro it defines.
@@ -269,5 +283,200 @@ INSTANTIATE_TEST_SUITE_P(Pcltopbm, PcltopbmDownload,
                                                       "pcltopbm: byte offset 131: macro calls and overlays are not "
                                                       "run; a macro is drawn where it is defined\n"}),
                          [](const testing::TestParamInfo<DownloadCase> &info) { return std::string(info.param.name); });
+
+// -help, --help and -version answer and exit 0, whatever else is given
+// after them; netpbm programs print their version on standard error.
+const std::string kHelp =
+    "usage: pcltopbm [-resolution N] [-page SIZE] [-orientation ORIENTATION] [-quiet] [FILE]\n"
+    "\n"
+    "Renders the raster graphics of a PCL stream (FILE, or standard input) as PBM\n"
+    "pictures on standard output, one a page, as a printer would print them.\n"
+    "\n"
+    "  -resolution N              dots per inch, 1 to 7200 (default 300)\n"
+    "  -page SIZE                 whole sheets of letter, legal, a4, executive, com10,\n"
+    "                             monarch, dl or c5 (default: the dots' bounding box)\n"
+    "  -orientation ORIENTATION   portrait, landscape, reverse-portrait or\n"
+    "                             reverse-landscape when the stream begins\n"
+    "  -quiet                     no notices of what is not drawn; errors still are\n"
+    "  -version                   the version, on standard error\n"
+    "  -help                      this text\n";
+
+struct InfoCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const InfoCase &c, std::ostream *os) { *os << c.name; }
+
+class PcltopbmInformation : public testing::TestWithParam<InfoCase> {};
+
+TEST_P(PcltopbmInformation, AnswersAndExits0) {
+    const InfoCase &c = GetParam();
+    TempDir dir;
+    const ProgramResult r = RunPcltopbm(dir, c.args, &kRaster);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pcltopbm, PcltopbmInformation,
+    testing::Values(InfoCase{"Help", {"-help"}, kHelp, ""}, InfoCase{"HelpTwoDashes", {"--help"}, kHelp, ""},
+                    InfoCase{"HelpAbbreviated", {"-h"}, kHelp, ""},
+                    InfoCase{"HelpAmongOthers", {"-res", "150", "-help", "absent.pcl", "-x"}, kHelp, ""},
+                    InfoCase{"Version", {"-version"}, "", "pcltopbm: version 1.62\n"},
+                    InfoCase{"VersionTwoDashes", {"in.pcl", "--version"}, "", "pcltopbm: version 1.62\n"}),
+    [](const testing::TestParamInfo<InfoCase> &info) { return std::string(info.param.name); });
+
+TEST(Pcltopbm, QuietLeavesOutTheNoticesButNotTheErrors) {
+    TempDir dir;
+    const std::string stream = "Hi" + Esc("ESC&f3XESC*b7M") + kRaster + Esc("ESC*b0M") + kRaster;
+    const ProgramResult loud = RunPcltopbm(dir, {}, &stream);
+    EXPECT_EQ(loud.err, "pcltopbm: byte offset 0: text is not drawn\n"
+                        "pcltopbm: byte offset 2: macro calls and overlays are not run; a macro is drawn where it is "
+                        "defined\n"
+                        "pcltopbm: byte offset 23: compression mode 7 is not supported; its rows are skipped\n");
+    const ProgramResult quiet = RunPcltopbm(dir, {"-quiet"}, &stream);
+    EXPECT_EQ(quiet.exitStatus, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, loud.out);
+    ASSERT_EQ(ReadPbmStream(quiet.out).size(), 1u);
+
+    const std::string cut = stream + Esc("ESC*b9W") + "ab";
+    const ProgramResult failed = RunPcltopbm(dir, {"-q"}, &cut);
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_EQ(failed.err, "pcltopbm: byte offset 71: ESC*b9W announces 9 data bytes, but only 2 follow\n");
+    const std::string blank = Esc("ESCE");
+    EXPECT_EQ(RunPcltopbm(dir, {"-quiet"}, &blank).err, "pcltopbm: the input draws nothing\n");
+}
+
+// -orientation sets the orientation a job would have set before the
+// stream. kRaster in presentation mode 0 follows the logical page: the
+// sheet shows it turned a quarter counter-clockwise per step.
+struct TurnCase {
+    const char *name;
+    std::string orientation;
+    int quarters;
+};
+
+void PrintTo(const TurnCase &c, std::ostream *os) { *os << c.name; }
+
+class PcltopbmOrientation : public testing::TestWithParam<TurnCase> {};
+
+TEST_P(PcltopbmOrientation, TurnsTheLogicalPageOnTheSheet) {
+    const TurnCase &c = GetParam();
+    TempDir dir;
+    const std::string stream = Esc("ESC*r0F") + kRaster;
+    const ProgramResult r = RunPcltopbm(dir, {"-orientation", c.orientation}, &stream);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    BitMatrix expected = kRasterAt300;
+    for (int i = 0; i < c.quarters; ++i) expected = RotateCounterClockwise(expected);
+    const std::vector<BitMatrix> images = ReadPbmStream(r.out);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].ToText(), expected.ToText());
+    // The stream's own ESC&l0O still counts.
+    const std::string portrait = Esc("ESC&l0O") + stream;
+    EXPECT_EQ(ReadPbmStream(RunPcltopbm(dir, {"-orientation", c.orientation}, &portrait).out)[0], kRasterAt300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pcltopbm, PcltopbmOrientation,
+                         testing::Values(TurnCase{"Portrait", "portrait", 0}, TurnCase{"Landscape", "landscape", 1},
+                                         TurnCase{"ReversePortrait", "reverse-portrait", 2},
+                                         TurnCase{"ReverseLandscape", "reverse-landscape", 3}),
+                         [](const testing::TestParamInfo<TurnCase> &info) { return std::string(info.param.name); });
+
+BitMatrix Enlarged(const BitMatrix &m, int times) {
+    BitMatrix big(m.width * times, m.height * times);
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x) big.set(x, y, m.at(x / times, y / times));
+    return big;
+}
+
+// The README's envelope example: the logo turned with bitloom /X2 /L, sent
+// with download /M21 /L /C, previewed after the job's landscape Com-10 page
+// setup and a cursor move.
+//
+// By hand, from HP's rules: a Com-10 sheet is 1237 x 2850 dots; its
+// landscape logical page spans rows 60 to 2789, its x running up the sheet
+// from row 2790 and its y rightward from column 0. ESC*p600x300Y puts the
+// cursor at x = 600 and y = 300 below the half-inch top margin, 450. The
+// 12-dot-wide logo is 16 dots wide once converted, so turned it is 16 rows
+// of 150 dpi, 32 dots: download moves the cursor to x = 632 (row 2158).
+// bitloom's ESC*r3F lays the rows along the sheet: rightward from column
+// 450, down from row 2158 to 2189, that is leftward on the landscape page
+// to x = 600. Turned back to read the envelope (a quarter clockwise) the
+// logo stands upright with its top left corner at the cursor the job set,
+// x = 600 (60 + 600 from the sheet's edge) and y = 450; the raster's own
+// first corner is that point plus download's move.
+TEST(Pcltopbm, PreviewsTheEnvelopeExampleUprightOnTheLandscapePage) {
+    TempDir dir;
+    WriteFileBytes(dir / "LOGO.PCX", MakePcx(kLogo));
+    ASSERT_EQ(RunBitloom(dir, {"/X2", "/L", "LOGO.PCX", "ENVLOGO.PCL"}).exitStatus, 0);
+    PortFile port("lpt1");
+    ASSERT_EQ(RunDownload(dir, {"ENVLOGO.PCL", "/M21", "/L", "/C"}).exitStatus, 0);
+    const std::string sent = port.Received();
+    ASSERT_NE(sent.find(Esc("ESC&f21yXESC&fSESC*p+32X")), std::string::npos);
+    const std::string job = Esc("ESC&l81AESC&l1OESC*p600x300Y") + sent;
+
+    const ProgramResult r = RunPcltopbm(dir, {"-page", "com10"}, &job);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::vector<BitMatrix> images = ReadPbmStream(r.out);
+    ASSERT_EQ(images.size(), 1u);
+    const BitMatrix &sheet = images[0];
+    ASSERT_EQ(sheet.width, 1237);
+    ASSERT_EQ(sheet.height, 2850);
+    // On the sheet: the turned raster from column 450, row 2158.
+    EXPECT_EQ(Cut(sheet, 450, 2158, 8, 32).ToText(),
+              Enlarged(RotateCounterClockwise(Crop(kLogo, 16, kLogo.height)), 2).ToText());
+    // The envelope read in landscape.
+    const BitMatrix view = RotateCounterClockwise(RotateCounterClockwise(RotateCounterClockwise(sheet)));
+    EXPECT_EQ(Cut(view, 660, 450, 2 * kLogo.width, 2 * kLogo.height).ToText(), Enlarged(kLogo, 2).ToText());
+    EXPECT_EQ(DotCount(view), 4 * DotCount(kLogo));
+}
+
+// Several times the 256 KiB read buffer: a font's data of 600000 bytes,
+// full of escapes, is stepped over; a PackBits row of 300000 no-ops and a
+// literal byte is read through; rows of 40 bytes cross the buffer's ends.
+TEST(Pcltopbm, RendersFromAPipeExactlyAsFromAFile) {
+    std::string stream;
+    BitMatrix page(320, 2001);
+    uint32_t state = 7;
+    for (int n = 0; n < 3; ++n) {
+        stream += Esc("ESC)s600000W");
+        for (int i = 0; i < 600000; ++i) {
+            state = state * 1103515245u + 12345u;
+            stream += (state >> 16) % 5 == 0 ? '\x1b' : static_cast<char>(state >> 8);
+        }
+        stream += Esc("ESC*t300RESC*r1AESC*b2MESC*b300002W") + std::string(300000, '\x80') + std::string("\x00\xA5", 2);
+        stream += Esc("ESC*b0M");
+        for (int k = 1; k <= 2000; ++k) {
+            std::string row(40, '\0');
+            row[0] = '\x80';
+            row[39] = '\x01';
+            for (int j = 1; j < 39; ++j) row[j] = static_cast<char>((k * 31 + j * 7 + n) & 0xFF);
+            stream += Esc("ESC*b40W") + row;
+            if (n == 0)
+                for (int x = 0; x < 320; ++x) page.set(x, k, (static_cast<unsigned char>(row[x / 8]) & (0x80 >> (x % 8))) != 0);
+        }
+        stream += Esc("ESC*rB") + "\f";
+    }
+    for (int x = 0; x < 8; ++x) page.set(x, 0, (0xA5 & (0x80 >> x)) != 0);
+
+    TempDir dir;
+    WriteFileBytes(dir / "big.pcl", stream);
+    const ProgramResult file = RunPcltopbm(dir, {"big.pcl"});
+    const ProgramResult pipe = RunPcltopbm(dir, {}, &stream);
+    ASSERT_EQ(file.exitStatus, 0) << file.err;
+    ASSERT_EQ(pipe.exitStatus, 0) << pipe.err;
+    EXPECT_EQ(file.err, "");
+    EXPECT_EQ(pipe.err, "");
+    const std::vector<BitMatrix> fromFile = ReadPbmStream(file.out);
+    const std::vector<BitMatrix> fromPipe = ReadPbmStream(pipe.out);
+    ASSERT_EQ(fromFile.size(), 3u);
+    EXPECT_EQ(fromFile[0], page);
+    EXPECT_EQ(fromPipe, fromFile);
+}
 
 }  // namespace

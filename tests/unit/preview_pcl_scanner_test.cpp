@@ -6,21 +6,27 @@
 
 #include "preview/pcl_scanner.h"
 #include "tests/support/files.h"
+#include "tests/support/pcl_memory_stream.h"
 
 namespace {
 
 // One item as text: "*b2M", "*b3W[abc]", "(8U", "&a+10.5H", "E" (two
 // characters), "'x'" (a byte), "malformed@5", "truncated@0".
 std::vector<std::string> Items(const std::string &stream) {
+    MemoryPcl memory;
+    InputStream input;
+    EXPECT_EQ(OpenMemoryPcl(&memory, reinterpret_cast<const unsigned char *>(stream.data()),
+                            static_cast<long>(stream.size()), kInputBufferSize, kInputBufferSize, &input),
+              0);
     PclScanner scanner;
-    StartScanner(&scanner, reinterpret_cast<const unsigned char *>(stream.data()), static_cast<long>(stream.size()));
+    StartScanner(&scanner, &input);
     std::vector<std::string> items;
     for (;;) {
         PclItem item;
         NextItem(&scanner, &item);
         std::string text;
         switch (item.kind) {
-        case kPclEnd: return items;
+        case kPclEnd: CloseInputStream(&input); return items;
         case kPclByte:
             text.push_back('\'');
             text.push_back(static_cast<char>(item.byte));
@@ -57,7 +63,10 @@ std::vector<std::string> Items(const std::string &stream) {
         }
         }
         items.push_back(text);
-        if (item.kind == kPclTruncated) return items;
+        if (item.kind == kPclTruncated) {
+            CloseInputStream(&input);
+            return items;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The raster compression modes, each against rows worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,21 +23,54 @@ void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.name; }
 
 class RasterDecoding : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(RasterDecoding, GivesTheRow) {
-    const DecodeCase &c = GetParam();
+// Data handed over piece bytes at a time, as the scanner reads data longer
+// than its buffer.
+struct Pieces {
+    const Bytes *bytes;
+    long piece;
+    long at = 0;
+};
+
+bool NextPiece(CommandData *data) {
+    auto *p = static_cast<Pieces *>(data->source);
+    const long n = std::min(p->piece, static_cast<long>(p->bytes->size()) - p->at);
+    if (n <= 0) return false;
+    SetPiece(data, p->bytes->data() + p->at, n);
+    p->at += n;
+    return true;
+}
+
+// piece 0: the data whole.
+Bytes Decode(const DecodeCase &c, long piece) {
     Bytes row = c.seed;
     const long width = static_cast<long>(row.size());
-    const unsigned char *data = c.data.data();
-    const long length = static_cast<long>(c.data.size());
-    switch (c.mode) {
-    case 0: DecodeUnencoded(data, length, row.data(), width); break;
-    case 1: DecodeRunLength(data, length, row.data(), width); break;
-    case 2: DecodePackBits(data, length, row.data(), width); break;
-    case 3: DecodeDeltaRow(data, length, row.data(), width); break;
-    case 9: DecodeReplacementDelta(data, length, row.data(), width); break;
-    default: FAIL() << "no mode " << c.mode;
+    Pieces pieces{&c.data, piece};
+    CommandData data = WholeData(c.data.data(), static_cast<long>(c.data.size()));
+    if (piece > 0) {
+        data = CommandData{};
+        data.more = NextPiece;
+        data.source = &pieces;
     }
-    EXPECT_EQ(row, c.expected);
+    switch (c.mode) {
+    case 0: DecodeUnencoded(&data, row.data(), width); break;
+    case 1: DecodeRunLength(&data, row.data(), width); break;
+    case 2: DecodePackBits(&data, row.data(), width); break;
+    case 3: DecodeDeltaRow(&data, row.data(), width); break;
+    case 9: DecodeReplacementDelta(&data, row.data(), width); break;
+    default: ADD_FAILURE() << "no mode " << c.mode;
+    }
+    return row;
+}
+
+TEST_P(RasterDecoding, GivesTheRow) {
+    const DecodeCase &c = GetParam();
+    EXPECT_EQ(Decode(c, 0), c.expected);
+}
+
+// Every code cut by a piece's end anywhere reads as from the whole data.
+TEST_P(RasterDecoding, GivesTheSameRowFromPieces) {
+    const DecodeCase &c = GetParam();
+    for (long piece : {1, 2, 3}) EXPECT_EQ(Decode(c, piece), c.expected) << "pieces of " << piece;
 }
 
 const Bytes kSeed = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
@@ -110,18 +144,31 @@ TEST(AdaptiveBlock, EachRowCommandInTurn) {
         1, 0, 2, 2, 0x81,           // run-length
         2, 0, 3, 0xFF, 0x3C, 0x80,  // PackBits: 2 of 0x3C, then a no-op
     };
-    const AdaptiveResult r = DecodeAdaptiveBlock(block.data(), static_cast<long>(block.size()), row.data(), 3, Collect, &e);
+    CommandData whole = WholeData(block.data(), static_cast<long>(block.size()));
+    const AdaptiveResult r = DecodeAdaptiveBlock(&whole, row.data(), 3, Collect, &e);
     EXPECT_EQ(r.badCommand, -1);
     const std::vector<Bytes> expected = {{0xF0, 0x0F, 0}, {0xF0, 0x0F, 0}, {0xF0, 0x0F, 0}, {0xF0, 0x0F, 0x77},
                                          {0, 0, 0},       {0x81, 0x81, 0x81}, {0x3C, 0x3C, 0}};
     EXPECT_EQ(e.rows, expected);
+    // Row commands and their rows cut by the ends of pieces.
+    for (long piece : {1, 2, 4}) {
+        Bytes again = {0, 0, 0};
+        Emitted f{{}, 3, again.data()};
+        Pieces pieces{&block, piece};
+        CommandData data;
+        data.more = NextPiece;
+        data.source = &pieces;
+        EXPECT_EQ(DecodeAdaptiveBlock(&data, again.data(), 3, Collect, &f).badCommand, -1);
+        EXPECT_EQ(f.rows, expected) << "pieces of " << piece;
+    }
 }
 
 TEST(AdaptiveBlock, UnknownCommandStopsTheBlock) {
     Bytes row = {0};
     Emitted e{{}, 1, row.data()};
     const Bytes block = {0, 0, 1, 0x80, 6, 0, 0, 0, 0, 1, 0xFF};
-    const AdaptiveResult r = DecodeAdaptiveBlock(block.data(), static_cast<long>(block.size()), row.data(), 1, Collect, &e);
+    CommandData whole = WholeData(block.data(), static_cast<long>(block.size()));
+    const AdaptiveResult r = DecodeAdaptiveBlock(&whole, row.data(), 1, Collect, &e);
     EXPECT_EQ(r.badCommand, 6);
     EXPECT_EQ(r.badOffset, 4);
     EXPECT_EQ(e.rows, std::vector<Bytes>{{0x80}});

@@ -2,66 +2,13 @@
 // printer's rules for the cursor, the raster settings and the command syntax.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "preview/pcl_interpreter.h"
 #include "tests/support/files.h"
+#include "tests/support/pcl_render.h"
 
 namespace {
-
-using Dot = std::pair<long, long>;  // x, y on the page
-using Dots = std::set<Dot>;
-
-struct Rendered {
-    RenderStatus status;
-    std::vector<Dots> pages;
-    std::string messages;
-};
-
-int CollectPage(void *context, const PageCanvas &canvas, const DotBox &) {
-    Dots dots;
-    for (long y = 0; y < canvas.height; ++y)
-        for (long x = 0; x < canvas.width; ++x)
-            if ((canvas.bits[static_cast<size_t>(y * canvas.rowBytes + x / 8)] & (0x80 >> (x % 8))) != 0)
-                dots.insert({x, y});
-    static_cast<std::vector<Dots> *>(context)->push_back(dots);
-    return 0;
-}
-
-Rendered Render(const std::string &stream, int resolution = 300) {
-    PreviewSettings settings;
-    settings.resolution = resolution;
-    settings.page = PageByName("letter");
-    Rendered r;
-    char *text = nullptr;
-    size_t length = 0;
-    std::FILE *messages = open_memstream(&text, &length);
-    r.status = RenderPcl(reinterpret_cast<const unsigned char *>(stream.data()), static_cast<long>(stream.size()),
-                         settings, CollectPage, &r.pages, messages);
-    std::fclose(messages);
-    r.messages.assign(text, length);
-    std::free(text);
-    return r;
-}
-
-// A row of raster data in the current compression mode.
-std::string Row(const std::string &bytes) { return Esc("ESC*b" + std::to_string(bytes.size()) + "W") + bytes; }
-
-// A 300 dpi raster at the cursor holding one row.
-std::string DotRaster(const std::string &bytes = "\x80") { return Esc("ESC*t300RESC*r1A") + Row(bytes) + Esc("ESC*rB"); }
-
-// The dots of a small picture whose top left corner is at (left, top).
-Dots Picture(long left, long top, const std::vector<std::string> &rows) {
-    Dots dots;
-    for (size_t y = 0; y < rows.size(); ++y)
-        for (size_t x = 0; x < rows[y].size(); ++x)
-            if (rows[y][x] == '#') dots.insert({left + static_cast<long>(x), top + static_cast<long>(y)});
-    return dots;
-}
 
 struct PlaceCase {
     const char *name;
@@ -77,6 +24,19 @@ class Placement : public testing::TestWithParam<PlaceCase> {};
 TEST_P(Placement, DrawsTheDotsWhereAPrinterWould) {
     const PlaceCase &c = GetParam();
     const Rendered r = Render(c.stream, c.resolution);
+    ASSERT_EQ(r.status, kRenderDone) << r.messages;
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0], c.expected);
+}
+
+// A buffer of 16 bytes, filled 5 bytes a read: commands and their data are
+// cut by the reads anywhere, and data longer than the buffer is read
+// through in pieces.
+const Reading kSmallBuffer{16, 5};
+
+TEST_P(Placement, DrawsTheSameThroughASmallBuffer) {
+    const PlaceCase &c = GetParam();
+    const Rendered r = Render(c.stream, c.resolution, kSmallBuffer);
     ASSERT_EQ(r.status, kRenderDone) << r.messages;
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_EQ(r.pages[0], c.expected);
@@ -203,11 +163,36 @@ INSTANTIATE_TEST_SUITE_P(
                   Esc("ESC&f5yXESC*p+20X") + DotRaster() + Esc("ESC&f1XESC&f10X") + DotRaster("\x40"), 300,
                   Dots{{95, 187}, {76, 187}}},
         PlaceCase{"RasterClippedToLogicalPage", Esc("ESC*p2399X") + DotRaster("\xC0"), 300, Picture(2474, 187, {"#"})},
-        PlaceCase{"TextMovesTheCursor", "AB" + DotRaster(), 300, Picture(135, 187, {"#"})}),
+        PlaceCase{"TextMovesTheCursor", "AB" + DotRaster(), 300, Picture(135, 187, {"#"})},
+        // Longer than the small buffer: a font header full of escapes, and a
+        // PackBits row of 30 no-ops before its literal byte.
+        PlaceCase{"LongDataReadThrough",
+                  Esc("ESC)s40W") + Esc(std::string(10, 'x') + "ESC*b1W" + std::string(25, 'y')) +
+                      Esc("ESC*t300RESC*r1AESC*b2M") + Row(std::string(30, '\x80') + std::string("\x00\xA0", 2)),
+                  300, Picture(75, 187, {"#.#"})},
+        // A compressed macro: the method changes between rows, every row
+        // updates the seed row whatever its method, and ESC*b0M after the
+        // end (outside raster graphics) holds for the next raster.
+        PlaceCase{"MethodChangesBetweenRows",
+                  Esc("ESC*t300RESC*r1AESC*b2M") + Row(std::string("\x00\xF0", 2)) + Esc("ESC*b3M") +
+                      Row(std::string("\x20\x0F\x00", 3)) + Esc("ESC*b2M") + Row("\xFF\x81") + Esc("ESC*b3M") +
+                      Row(std::string("\x00\x18", 2)) + Esc("ESC*rBESC*b0M") + DotRaster(),
+                  300, Picture(75, 187, {"####", "....####", "#......##......#", "...##...#......#", "#"})},
+        // The literal announces 6 bytes, 2 follow: the row ends there, and the
+        // next row is read where its command begins.
+        PlaceCase{"LongRowEndsInsideACode",
+                  Esc("ESC*t300RESC*r1AESC*b2M") + Row(std::string(20, '\x80') + "\x05\xFF\x0F") +
+                      Esc("ESC*b0M") + Row("\x80"),
+                  300, Picture(75, 187, {"########....####", "#"})},
+        // ESC*b#Y moves only inside raster graphics: before the first raster
+        // and after an end it is ignored, and it starts none.
+        PlaceCase{"YOffsetOutsideRasterIgnored",
+                  Esc("ESC*p300XESC*b5Y") + Esc("ESC*t300R") + Row("\x80") + Esc("ESC*rBESC*b3Y") + DotRaster(),
+                  300, Picture(75, 187, {"#", "#"})}),
     [](const testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.name); });
 
 TEST(Rendering, PagesEndAtFormFeedAndResetBlankPagesAreLeftOut) {
-    const Rendered r = Render("\f" + DotRaster() + "\f\f" + Esc("ESCE") + DotRaster("\x40") + Esc("ESCE"));
+    const Rendered r = Render(std::string("\f") + DotRaster() + "\f\f" + Esc("ESCE") + DotRaster("\x40") + Esc("ESCE"));
     ASSERT_EQ(r.status, kRenderDone);
     EXPECT_EQ(r.pages, (std::vector<Dots>{{{75, 187}}, {{76, 187}}}));
 }
@@ -257,13 +242,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NoticeCase> &info) { return std::string(info.param.name); });
 
 TEST(Rendering, TruncatedInputFailsNamingTheOffset) {
-    const Rendered count = Render(DotRaster() + Esc("ESC*b99999999W") + "abc");
-    EXPECT_EQ(count.status, kRenderFailed);
-    EXPECT_EQ(count.messages, "pcltopbm: byte offset 22: ESC*b99999999W announces 99999999 data bytes, but only 3 follow\n");
-    EXPECT_TRUE(count.pages.empty());
-    const Rendered escape = Render(DotRaster() + Esc("ESC*r1"));
-    EXPECT_EQ(escape.status, kRenderFailed);
-    EXPECT_EQ(escape.messages, "pcltopbm: byte offset 22: the input ends inside an escape sequence\n");
+    // Data that fits in the buffer is found short before the command is
+    // run; longer data while it is read through: the same message.
+    for (const Reading &reading : {Reading{}, kSmallBuffer}) {
+        const Rendered count = Render(DotRaster() + Esc("ESC*b99999999W") + "abc", 300, reading);
+        EXPECT_EQ(count.status, kRenderFailed);
+        EXPECT_EQ(count.messages,
+                  "pcltopbm: byte offset 22: ESC*b99999999W announces 99999999 data bytes, but only 3 follow\n");
+        EXPECT_TRUE(count.pages.empty());
+        const Rendered font = Render(DotRaster() + Esc("ESC)s40W") + std::string(39, 'z'), 300, reading);
+        EXPECT_EQ(font.messages, "pcltopbm: byte offset 22: ESC)s40W announces 40 data bytes, but only 39 follow\n");
+        const Rendered escape = Render(DotRaster() + Esc("ESC*r1"), 300, reading);
+        EXPECT_EQ(escape.status, kRenderFailed);
+        EXPECT_EQ(escape.messages, "pcltopbm: byte offset 22: the input ends inside an escape sequence\n");
+    }
+}
+
+TEST(Rendering, ReadErrorEndsTheRunAfterTheFinishedPages) {
+    const std::string first = DotRaster() + "\f";
+    Reading failing = kSmallBuffer;
+    failing.failAfter = static_cast<long>(first.size()) + 3;
+    const Rendered r = Render(first + DotRaster("\x40") + "\f", 300, failing);
+    EXPECT_EQ(r.status, kRenderFailed);
+    EXPECT_EQ(r.messages, "pcltopbm: cannot read memory: Input/output error\n");
+    EXPECT_EQ(r.pages, (std::vector<Dots>{{{75, 187}}}));
 }
 
 TEST(Rendering, NothingDrawnIsSaid) {
