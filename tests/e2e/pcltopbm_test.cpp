@@ -410,30 +410,36 @@ BitMatrix Enlarged(const BitMatrix &m, int times) {
 // logo stands upright with its top left corner at the cursor the job set,
 // x = 600 (60 + 600 from the sheet's edge) and y = 450; the raster's own
 // first corner is that point plus download's move.
+// The README converts it compressed (/C): the preview is the same.
 TEST(Pcltopbm, PreviewsTheEnvelopeExampleUprightOnTheLandscapePage) {
-    TempDir dir;
-    WriteFileBytes(dir / "LOGO.PCX", MakePcx(kLogo));
-    ASSERT_EQ(RunBitloom(dir, {"/X2", "/L", "LOGO.PCX", "ENVLOGO.PCL"}).exitStatus, 0);
-    PortFile port("lpt1");
-    ASSERT_EQ(RunDownload(dir, {"ENVLOGO.PCL", "/M21", "/L", "/C"}).exitStatus, 0);
-    const std::string sent = port.Received();
-    ASSERT_NE(sent.find(Esc("ESC&f21yXESC&fSESC*p+32X")), std::string::npos);
-    const std::string job = Esc("ESC&l81AESC&l1OESC*p600x300Y") + sent;
+    for (const std::vector<std::string> &options : {std::vector<std::string>{"/X2", "/L"}, {"/X2", "/L", "/C"}}) {
+        SCOPED_TRACE(options.size() == 3 ? "compressed" : "plain");
+        TempDir dir;
+        WriteFileBytes(dir / "LOGO.PCX", MakePcx(kLogo));
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"LOGO.PCX", "ENVLOGO.PCL"});
+        ASSERT_EQ(RunBitloom(dir, args).exitStatus, 0);
+        PortFile port("lpt1");
+        ASSERT_EQ(RunDownload(dir, {"ENVLOGO.PCL", "/M21", "/L", "/C"}).exitStatus, 0);
+        const std::string sent = port.Received();
+        ASSERT_NE(sent.find(Esc("ESC&f21yXESC&fSESC*p+32X")), std::string::npos);
+        const std::string job = Esc("ESC&l81AESC&l1OESC*p600x300Y") + sent;
 
-    const ProgramResult r = RunPcltopbm(dir, {"-page", "com10"}, &job);
-    ASSERT_EQ(r.exitStatus, 0) << r.err;
-    const std::vector<BitMatrix> images = ReadPbmStream(r.out);
-    ASSERT_EQ(images.size(), 1u);
-    const BitMatrix &sheet = images[0];
-    ASSERT_EQ(sheet.width, 1237);
-    ASSERT_EQ(sheet.height, 2850);
-    // On the sheet: the turned raster from column 450, row 2158.
-    EXPECT_EQ(Cut(sheet, 450, 2158, 8, 32).ToText(),
-              Enlarged(RotateCounterClockwise(Crop(kLogo, 16, kLogo.height)), 2).ToText());
-    // The envelope read in landscape.
-    const BitMatrix view = RotateCounterClockwise(RotateCounterClockwise(RotateCounterClockwise(sheet)));
-    EXPECT_EQ(Cut(view, 660, 450, 2 * kLogo.width, 2 * kLogo.height).ToText(), Enlarged(kLogo, 2).ToText());
-    EXPECT_EQ(DotCount(view), 4 * DotCount(kLogo));
+        const ProgramResult r = RunPcltopbm(dir, {"-page", "com10"}, &job);
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        const std::vector<BitMatrix> images = ReadPbmStream(r.out);
+        ASSERT_EQ(images.size(), 1u);
+        const BitMatrix &sheet = images[0];
+        ASSERT_EQ(sheet.width, 1237);
+        ASSERT_EQ(sheet.height, 2850);
+        // On the sheet: the turned raster from column 450, row 2158.
+        EXPECT_EQ(Cut(sheet, 450, 2158, 8, 32).ToText(),
+                  Enlarged(RotateCounterClockwise(Crop(kLogo, 16, kLogo.height)), 2).ToText());
+        // The envelope read in landscape.
+        const BitMatrix view = RotateCounterClockwise(RotateCounterClockwise(RotateCounterClockwise(sheet)));
+        EXPECT_EQ(Cut(view, 660, 450, 2 * kLogo.width, 2 * kLogo.height).ToText(), Enlarged(kLogo, 2).ToText());
+        EXPECT_EQ(DotCount(view), 4 * DotCount(kLogo));
+    }
 }
 
 // Several times the 256 KiB read buffer: a font's data of 600000 bytes,
