@@ -91,22 +91,16 @@ void StartRows(Rows *r) {
     r->packedValid = false;
 }
 
-// Makes the next row current, the current one the seed.
-ConvertStatus LoadRow(const RowStream &s, long length, long offset, Rows *r) {
+// Makes the next row current, the current one the seed: have bytes of it,
+// the rest zero.
+void TakeRow(Rows *r, const unsigned char *bytes, long have) {
     unsigned char *swap = r->previous;
     r->previous = r->current;
     r->current = swap;
     r->previousLength = r->length;
     const long oldHeld = r->previousHeld;
     r->previousHeld = r->currentHeld;
-    long have = s.file->size - offset;
-    if (have > length) have = length;
-    if (have < 0) have = 0;
-    if (have > 0) {
-        const unsigned char *bytes = ViewBytes(s.file, offset, have);
-        if (bytes == nullptr) return kStatusSeekFailed;
-        std::memcpy(r->current, bytes, static_cast<size_t>(have));
-    }
+    if (have > 0) std::memcpy(r->current, bytes, static_cast<size_t>(have));
     if (oldHeld > have) std::memset(r->current + have, 0, static_cast<size_t>(oldHeld - have));
     r->currentHeld = have;
     r->length = TrimmedLength(r->current, static_cast<int>(have));
@@ -114,6 +108,19 @@ ConvertStatus LoadRow(const RowStream &s, long length, long offset, Rows *r) {
     r->sameAsPrevious = r->length == r->previousLength &&
                         std::memcmp(r->current, r->previous, static_cast<size_t>(r->length)) == 0;
     r->packedValid = r->packedValid && r->sameAsPrevious;
+}
+
+// The next row of the stream: its bytes, as far as the file holds them.
+ConvertStatus LoadRow(const RowStream &s, long length, long offset, Rows *r) {
+    long have = s.file->size - offset;
+    if (have > length) have = length;
+    if (have < 0) have = 0;
+    const unsigned char *bytes = nullptr;
+    if (have > 0) {
+        bytes = ViewBytes(s.file, offset, have);
+        if (bytes == nullptr) return kStatusSeekFailed;
+    }
+    TakeRow(r, bytes, have);
     return kStatusOk;
 }
 
@@ -138,6 +145,19 @@ long EncodeRow(Rows *r, int method, const unsigned char **bytes) {
     return r->length;
 }
 
+// Adds the current row to the choice: what it costs in each method.
+int ChooseCurrentRow(Rows *r, MethodChooser *chooser) {
+    long bytes[kMethodStates];
+    for (int state = 0; state < kMethodStates; ++state) {
+        bytes[state] = 0;
+        if (!chooser->allowed[state]) continue;
+        const unsigned char *encoded;
+        const long n = EncodeRow(r, kStateMethods[state], &encoded);
+        bytes[state] = RowCommandBytes(n) + n;
+    }
+    return ChooseRowMethod(chooser, bytes);
+}
+
 // The first reading: what each row costs in each method.
 ConvertStatus ChooseMethods(RowStream *s, Rows *r, MethodChooser *chooser) {
     StartRows(r);
@@ -146,15 +166,7 @@ ConvertStatus ChooseMethods(RowStream *s, Rows *r, MethodChooser *chooser) {
     while (NextRow(s, &length, &offset)) {
         ConvertStatus status = LoadRow(*s, length, offset, r);
         if (status != kStatusOk) return status;
-        long bytes[kMethodStates];
-        for (int state = 0; state < kMethodStates; ++state) {
-            bytes[state] = 0;
-            if (!chooser->allowed[state]) continue;
-            const unsigned char *encoded;
-            const long n = EncodeRow(r, kStateMethods[state], &encoded);
-            bytes[state] = RowCommandBytes(n) + n;
-        }
-        if (ChooseRowMethod(chooser, bytes) != 0) return kStatusPassNoMemory;
+        if (ChooseCurrentRow(r, chooser) != 0) return kStatusPassNoMemory;
     }
     return kStatusOk;
 }
@@ -197,45 +209,80 @@ ConvertStatus CompressStep(ByteSpan *in, FileView *rows, OutputFile *out, void *
     return CompressRaster(in, rows, step->compression, out, step->figures);
 }
 
-}  // namespace
-
-ConvertStatus CompressRaster(ByteSpan *in, FileView *rows, Compression compression, OutputFile *out,
-                             CompressionFigures *figures) {
+// The rewrite: the header, the rows in the methods chosen (by a first
+// reading here unless the choice was made as they were written), the end.
+ConvertStatus Rewrite(ByteSpan *in, FileView *rows, Rows *r, MethodChooser *chooser, bool chosen, OutputFile *out,
+                      CompressionFigures *figures) {
     *figures = CompressionFigures{};
     figures->uncompressedBytes = rows->size;
     const long before = out->written;
     ConvertStatus status = CopyRasterHeader(in, out);
     if (status != kStatusOk) return status;
     RowStream stream{in, rows, in->origin + in->pos, false};
-    Rows r{};
-    MethodChooser chooser;
-    StartMethodChoice(&chooser, compression);
-    if (TakeRows(&r) != 0) status = kStatusPassNoMemory;
-    if (status == kStatusOk) status = ChooseMethods(&stream, &r, &chooser);
+    if (!chosen) {
+        status = ChooseMethods(&stream, r, chooser);
+        if (status == kStatusOk && RestartRows(&stream) != 0) status = kStatusSeekFailed;
+    }
     int method = 0;
     if (status == kStatusOk) {
-        const bool plain = FinishMethodChoice(&chooser);
-        if (RestartRows(&stream) != 0) status = kStatusSeekFailed;
-        if (status == kStatusOk) status = WriteRows(&stream, &r, chooser, plain, out, figures, &method);
+        const bool plain = FinishMethodChoice(chooser);
+        status = WriteRows(&stream, r, *chooser, plain, out, figures, &method);
     }
     if (status == kStatusOk && WriteEndCommand(out) != 0) status = kStatusPassWriteFailed;
     // Whatever the printer reads after the raster is not taken as compressed.
     if (status == kStatusOk && method != 0 && WriteModeCommand(out, 0) != 0) status = kStatusPassWriteFailed;
     figures->bytes = out->written - before;
+    return status;
+}
+
+}  // namespace
+
+// Rows and a choice for a writer that compresses what it writes.
+struct WritingChoice {
+    Rows rows;
+    MethodChooser chooser;
+};
+
+WritingChoice *StartWritingChoice(Compression compression) {
+    auto *choice = static_cast<WritingChoice *>(std::calloc(1, sizeof(WritingChoice)));
+    if (choice == nullptr) return nullptr;
+    StartMethodChoice(&choice->chooser, compression);
+    if (TakeRows(&choice->rows) != 0) {
+        ReleaseWritingChoice(choice);
+        return nullptr;
+    }
+    StartRows(&choice->rows);
+    return choice;
+}
+
+int ChooseWrittenRow(WritingChoice *choice, const unsigned char *row, long length) {
+    TakeRow(&choice->rows, row, length);
+    return ChooseCurrentRow(&choice->rows, &choice->chooser);
+}
+
+void ReleaseWritingChoice(WritingChoice *choice) {
+    if (choice == nullptr) return;
+    ReleaseMethodChoice(&choice->chooser);
+    ReleaseRows(&choice->rows);
+    std::free(choice);
+}
+
+ConvertStatus CompressRaster(ByteSpan *in, FileView *rows, Compression compression, OutputFile *out,
+                             CompressionFigures *figures) {
+    Rows r{};
+    MethodChooser chooser;
+    StartMethodChoice(&chooser, compression);
+    ConvertStatus status = kStatusPassNoMemory;
+    if (TakeRows(&r) == 0) status = Rewrite(in, rows, &r, &chooser, false, out, figures);
     ReleaseMethodChoice(&chooser);
     ReleaseRows(&r);
     return status;
 }
 
-ConvertStatus CompressSpool(OutputFile *spool, Compression compression, OutputFile *out,
-                            CompressionFigures *figures) {
-    if (spool->inMemory) {
-        ByteSpan in{spool->buffer, static_cast<long>(spool->used), 0};
-        FileView rows = ViewOfBytes(spool->buffer, static_cast<long>(spool->used));
-        return CompressRaster(&in, &rows, compression, out, figures);
-    }
+ConvertStatus CompressSpool(OutputFile *spool, WritingChoice *choice, OutputFile *out, CompressionFigures *figures) {
+    const size_t pending = spool->used;
     if (FlushOutput(spool) != 0) {
-        ReportWriteFailure(spool->fd, spool->used);
+        ReportWriteFailure(spool->fd, pending);
         return kStatusPassWriteFailed;
     }
     // Read back as a pass reads its temporary file: mapped when small, else
@@ -250,7 +297,7 @@ ConvertStatus CompressSpool(OutputFile *spool, Compression compression, OutputFi
         if (OpenFileWindowOnDescriptor(spool->fd, &window) != 0) status = kStatusSeekFailed;
         in = &window.span;
     }
-    if (status == kStatusOk) status = CompressRaster(in, &rows, compression, out, figures);
+    if (status == kStatusOk) status = Rewrite(in, &rows, &choice->rows, &choice->chooser, true, out, figures);
     CloseFileWindow(&window);
     CloseFileView(&rows);
     return status;

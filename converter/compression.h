@@ -26,10 +26,20 @@ ConvertStatus CompressRaster(ByteSpan *in, FileView *rows, Compression compressi
 // The compression as a pass of its own on the file under the output name.
 ConvertStatus RunCompressionPass(PassRun *run, CompressionFigures *figures);
 
+// The choice of methods made as a writer writes the rows, so that the
+// raster is read back only once. Null when memory is short.
+struct WritingChoice;
+WritingChoice *StartWritingChoice(Compression compression);
+
+// Adds a row as it is written: length bytes, the last not zero (0 for a
+// blank row). 0, or -1 when memory is short.
+int ChooseWrittenRow(WritingChoice *choice, const unsigned char *row, long length);
+void ReleaseWritingChoice(WritingChoice *choice);
+
 // Compresses the raster written to spool (see CreateSpool, written to its
-// end command) into out. The statuses of CompressRaster, kStatusPassWriteFailed
-// too when the spool's last bytes cannot be written.
-ConvertStatus CompressSpool(OutputFile *spool, Compression compression, OutputFile *out,
-                            CompressionFigures *figures);
+// end command), whose rows were given to choice as they were written, into
+// out. The statuses of CompressRaster, kStatusPassWriteFailed too when the
+// spool's last bytes cannot be written.
+ConvertStatus CompressSpool(OutputFile *spool, WritingChoice *choice, OutputFile *out, CompressionFigures *figures);
 
 #endif

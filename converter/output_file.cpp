@@ -22,7 +22,6 @@ int WriteAll(OutputFile *out, const unsigned char *bytes, size_t count) {
 
 int Flush(OutputFile *out) {
     if (out->failed) return -1;
-    if (out->inMemory) return 0;
     if (out->used > 0 && WriteAll(out, out->buffer, out->used) != 0) out->failed = true;
     out->used = 0;
     return out->failed ? -1 : 0;
@@ -31,10 +30,8 @@ int Flush(OutputFile *out) {
 int TakeBuffer(OutputFile *out) {
     out->buffer = static_cast<unsigned char *>(std::malloc(kBufferSize));
     out->used = 0;
-    out->capacity = kBufferSize;
     out->failed = false;
     out->isPort = false;
-    out->inMemory = false;
     out->written = 0;
     return out->buffer != nullptr ? 0 : -1;
 }
@@ -53,25 +50,6 @@ int OpenSpoolFile(const char *folder) {
     }
     if (fd < 0) (void)std::fprintf(stderr, "bitloom: cannot make a spool file in %s: %s\n", folder, std::strerror(errno));
     return fd;
-}
-
-// Makes room in a spool held in memory for count bytes more: a larger
-// buffer, or, past the limit, a file that takes what the buffer holds.
-int GrowSpool(OutputFile *out, size_t count) {
-    if (out->used + count <= kSpoolMemoryBytes) {
-        size_t capacity = out->capacity;
-        while (capacity < out->used + count) capacity *= 2;
-        if (capacity > kSpoolMemoryBytes) capacity = kSpoolMemoryBytes;
-        auto *grown = static_cast<unsigned char *>(std::realloc(out->buffer, capacity));
-        if (grown == nullptr) return -1;
-        out->buffer = grown;
-        out->capacity = capacity;
-        return 0;
-    }
-    out->fd = OpenSpoolFile(out->spoolFolder);
-    if (out->fd < 0) return -1;
-    out->inMemory = false;
-    return Flush(out);
 }
 
 int Attach(int fd, OutputFile *out) {
@@ -94,11 +72,7 @@ int CreateOutputFile(const char *name, OutputFile *out) {
 }
 
 int CreateSpool(const char *folder, OutputFile *out) {
-    if (TakeBuffer(out) != 0) return -1;
-    out->fd = -1;
-    out->inMemory = true;
-    out->spoolFolder = folder;
-    return 0;
+    return Attach(OpenSpoolFile(folder), out);
 }
 
 int FlushOutput(OutputFile *out) {
@@ -125,13 +99,9 @@ int WriteOutput(OutputFile *out, const void *bytes, size_t count) {
     if (out->failed) return -1;
     out->written += static_cast<long>(count);
     const auto *p = static_cast<const unsigned char *>(bytes);
-    if (out->inMemory && out->used + count > out->capacity && GrowSpool(out, count) != 0) {
-        out->failed = true;
-        return -1;
-    }
-    if (out->used + count > out->capacity) {
+    if (out->used + count > kBufferSize) {
         if (Flush(out) != 0) return -1;
-        if (count >= out->capacity) {
+        if (count >= kBufferSize) {
             if (WriteAll(out, p, count) != 0) out->failed = true;
             return out->failed ? -1 : 0;
         }
@@ -142,11 +112,6 @@ int WriteOutput(OutputFile *out, const void *bytes, size_t count) {
 }
 
 int CloseOutput(OutputFile *out) {
-    if (out->inMemory) {
-        std::free(out->buffer);
-        *out = OutputFile{};
-        return 0;
-    }
     if (out->fd < 0) return -1;
     int status = Flush(out);
     if (out->isPort ? ClosePort(&out->port) != 0 : close(out->fd) != 0) status = -1;

@@ -12,17 +12,11 @@ struct OutputFile {
     int fd = -1;
     unsigned char *buffer = nullptr;
     size_t used = 0;
-    size_t capacity = 0;
     bool failed = false;
     bool isPort = false;    // the bytes go through port
-    bool inMemory = false;  // a spool still held whole in the buffer, with no file yet
     long written = 0;       // bytes taken by WriteOutput since the open
     PortStream port;
-    const char *spoolFolder = nullptr;  // where a spool goes once too large for memory
 };
-
-// A spool holds this much in memory; beyond, it goes to a file.
-constexpr size_t kSpoolMemoryBytes = 8u << 20;
 
 // Creates a new ordinary file under name, exclusively: fails (-1) when
 // anything, a link included, already stands there.
@@ -35,11 +29,11 @@ int OpenOutputDevice(const char *path, OutputFile *out);
 // standard error says why.
 int OpenOutputPort(int number, OutputFile *out);
 
-// Opens a spool, for bytes to be read back: held in memory up to
-// kSpoolMemoryBytes, beyond that in an unnamed file in folder (null: TMPDIR,
-// or /tmp), which can meet no other file and goes with its last descriptor.
-// 0, or -1 when memory is short. A file that cannot be made fails the write
-// that needs it; standard error says why.
+// Opens a spool, for bytes to be read back: an unnamed file in folder (null:
+// TMPDIR, or /tmp), which can meet no other file and goes with its last
+// descriptor. Written through the page cache like any output, it costs
+// what memory grown page by page would cost several times over. 0, or -1
+// (standard error says why).
 int CreateSpool(const char *folder, OutputFile *out);
 
 // Writes what is buffered; 0, or -1 when anything failed.

@@ -123,7 +123,7 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
     writer->blankRowForm = settings.blankRowForm;
     writer->pendingBlank = 0;
     writer->stats = RasterStats{};
-    writer->spooledFor = kCompressionNone;
+    writer->choice = nullptr;
     int opened = OpenDestination(names, CompressesWhileWriting(settings) ? &writer->destination : &writer->out);
     if (opened == 0 && CompressesWhileWriting(settings)) {
         // The spool of a file goes beside it; a port's to the system's
@@ -133,12 +133,14 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
             FolderOf(names.output, writer->spoolFolder);
             folder = writer->spoolFolder;
         }
-        if (CreateSpool(folder, &writer->out) != 0) {
+        writer->choice = StartWritingChoice(settings.compression);
+        if (writer->choice == nullptr || CreateSpool(folder, &writer->out) != 0) {
+            ReleaseWritingChoice(writer->choice);
+            writer->choice = nullptr;
             CloseOutput(&writer->destination);
             if (names.outputDevice == 0) unlink(names.output);
             opened = -1;
         }
-        writer->spooledFor = settings.compression;
     }
     if (opened != 0) return kStatusCannotCreate;
 
@@ -154,6 +156,15 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
     return kStatusOk;
 }
 
+namespace {
+
+ConvertStatus NoMemoryForChoice() {
+    std::printf("Insufficient Memory\n");
+    return kStatusNoMemory;
+}
+
+}  // namespace
+
 ConvertStatus EmitRow(RasterWriter *writer, const unsigned char *row, int length) {
     int n = TrimmedLength(row, length);
     if (n == 0) {
@@ -165,7 +176,9 @@ ConvertStatus EmitRow(RasterWriter *writer, const unsigned char *row, int length
     // below wrap, the picture does not lose rows.
     for (long i = 0; i < writer->pendingBlank; ++i) {
         if (WriteBlankRow(out, writer->blankRowForm) != 0) return kStatusWriteFailed;
+        if (writer->choice != nullptr && ChooseWrittenRow(writer->choice, row, 0) != 0) return NoMemoryForChoice();
     }
+    if (writer->choice != nullptr && ChooseWrittenRow(writer->choice, row, n) != 0) return NoMemoryForChoice();
     writer->stats.rows = Wrap16(writer->stats.rows + writer->pendingBlank + 1);
     writer->pendingBlank = 0;
     if (n > writer->stats.widest) writer->stats.widest = Wrap16(n);
@@ -179,7 +192,9 @@ namespace {
 // Compresses the spooled raster into the destination and closes both.
 ConvertStatus SendSpool(RasterWriter *writer) {
     ConvertStatus status =
-        CompressSpool(&writer->out, writer->spooledFor, &writer->destination, &writer->stats.compressed);
+        CompressSpool(&writer->out, writer->choice, &writer->destination, &writer->stats.compressed);
+    ReleaseWritingChoice(writer->choice);
+    writer->choice = nullptr;
     if (status != kStatusOk && status != kStatusPassWriteFailed) {
         (void)std::fprintf(stderr, "bitloom: the raster held for compression cannot be read back\n");
     }
@@ -197,7 +212,7 @@ ConvertStatus FinishRasterOutput(RasterWriter *writer) {
     OutputFile *out = &writer->out;
     ConvertStatus status = kStatusOk;
     if (WriteEndCommand(out) != 0) status = kStatusWriteFailed;
-    if (status == kStatusOk && writer->spooledFor != kCompressionNone) return SendSpool(writer);
+    if (status == kStatusOk && writer->choice != nullptr) return SendSpool(writer);
     if (status != kStatusOk) {
         CloseRasterOutput(writer);
     } else if (CloseChecked(out) != 0) {
@@ -207,13 +222,15 @@ ConvertStatus FinishRasterOutput(RasterWriter *writer) {
 }
 
 void AbandonRasterOutput(RasterWriter *writer, const ConverterNames &names) {
-    const bool opened = writer->out.fd >= 0 || writer->out.inMemory || writer->destination.fd >= 0;
+    const bool opened = writer->out.fd >= 0 || writer->destination.fd >= 0;
     if (!opened) return;
     CloseRasterOutput(writer);
     if (names.outputDevice == 0) unlink(names.output);
 }
 
 void CloseRasterOutput(RasterWriter *writer) {
-    if (writer->out.fd >= 0 || writer->out.inMemory) CloseOutput(&writer->out);
+    if (writer->out.fd >= 0) CloseOutput(&writer->out);
     if (writer->destination.fd >= 0) CloseOutput(&writer->destination);
+    ReleaseWritingChoice(writer->choice);
+    writer->choice = nullptr;
 }

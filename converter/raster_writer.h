@@ -35,10 +35,10 @@ struct RasterWriter {
     BlankRowForm blankRowForm = kBlankZeroCount;
     long pendingBlank = 0;  // blank rows not yet written
     RasterStats stats;
-    // A raster to be compressed waits whole in a spool (out), since the
-    // choice of methods reads it twice, and goes compressed to destination
-    // at the end.
-    Compression spooledFor = kCompressionNone;
+    // A raster to be compressed waits whole in a spool (out), while the
+    // methods of its rows are chosen as they come, and goes compressed to
+    // destination at the end.
+    struct WritingChoice *choice = nullptr;
     OutputFile destination;
     char spoolFolder[kNameBufferSize] = {};
 };

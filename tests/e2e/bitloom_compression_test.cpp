@@ -368,9 +368,10 @@ TEST(CompressionPass, ForeignTemporaryFileSurvives) {
     EXPECT_EQ(DecodeRows(&small), DecodeRows(&plain));
 }
 
-// A raster larger than the spool holds in memory goes on in an unnamed file
-// beside the output; a pass reads one through a window and a buffer. Both
-// give the rows of the uncompressed file and leave nothing behind.
+// A raster too large to map whole is read back from the writer's unnamed
+// spool file, and by the compression pass from the temporary file, through
+// a window and a buffer. Both give the rows of the uncompressed file and
+// leave nothing behind.
 TEST(CompressionPass, LargeRasterSpoolsAndIsReadInPieces) {
     TempDir dir;
     PcxFields fields;

@@ -273,15 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return static_cast<long>(kDotRaster.size()) - 1; }, 249,
                   kHead + "IN.PCL...Error Writing Converted Image (4 22)\nNot Completed.\n", {"IN.PCL"},
                   HoldsPrefixOf("IN.PCL", kDotRaster)},
-        // Compressed, the raster waits in memory: the disk fills while the
-        // compressed rows are written, and what was written stays.
-        FaultCase{"DiskFillsDuringCompression", kBitloom, Picture(Stripes()), {"/C", "IN"},
+        // Compressed, the raster waits in an unnamed file beside the output
+        // until its rows are written: the disk fills there first, and the
+        // output, begun, holds nothing.
+        FaultCase{"DiskFillsWhileCompressedRasterWaits", kBitloom, Picture(Stripes()), {"/C", "IN"},
                   [] { return UnlimitedOutputSize(Stripes(), {"/C"}) / 2; }, 249,
-                  kHead + "IN.PCL...Error Writing Converted Image (4 {n})\nNot Completed.\n", {"IN.PCL"},
-                  [](const TempDir &dir) {
-                      const std::string whole = UnlimitedOutput(Stripes(), {"/C"});
-                      EXPECT_EQ(ReadFileBytes(dir / "IN.PCL"), whole.substr(0, whole.size() / 2));
-                  }},
+                  kHead + "IN.PCL...Error Writing Converted Image (5 {n})\nNot Completed.\n", {"IN.PCL"},
+                  Holds("IN.PCL", "")},
         FaultCase{"DiskFillsDuringTurn", kBitloom, Picture(WideAndShort()), {"/L1", "IN"}, [] { return 2000L; }, 9,
                   kHead + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
                   {"IN.PCL", "IN.TMP"}, Lacks({"IN.PCL", "IN.TMP"})},
