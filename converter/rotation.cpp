@@ -29,21 +29,40 @@
 
 namespace {
 
+// Under AddressSanitizer large buffers come from malloc, whose bounds it
+// checks; it does not see into memory mapped directly.
+#if defined(__SANITIZE_ADDRESS__)
+#define BITLOOM_CHECKED_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BITLOOM_CHECKED_MEMORY 1
+#endif
+#endif
+
 // Memory of megabytes, touched at once: memory touched for the first time
 // costs a page fault per page, which in a virtual machine costs about as
 // much as reading the whole file once more. Huge pages, where the system
 // grants them, and faulting all pages in at once cost far less.
 unsigned char *AllocateLarge(long size) {
     if (size <= 0) return nullptr;
+#ifdef BITLOOM_CHECKED_MEMORY
+    return static_cast<unsigned char *>(std::malloc(static_cast<size_t>(size)));
+#else
     void *memory = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return nullptr;
     (void)madvise(memory, static_cast<size_t>(size), MADV_HUGEPAGE);
     (void)madvise(memory, static_cast<size_t>(size), MADV_POPULATE_WRITE);  // a hint: it may fail
     return static_cast<unsigned char *>(memory);
+#endif
 }
 
 void FreeLarge(unsigned char *memory, long size) {
+#ifdef BITLOOM_CHECKED_MEMORY
+    (void)size;
+    std::free(memory);
+#else
     if (memory != nullptr) munmap(memory, static_cast<size_t>(size));
+#endif
 }
 
 // The rows with dots and the leftmost and rightmost dot columns; -1 while
@@ -158,10 +177,11 @@ ConvertStatus LoadGroups(FileView *file, const RowIndex &index, long q0, long q1
     long start;
     const long bytes = GroupSpan(index, turn->have, q0, q1, &start);
     if (bytes == 0) return kStatusOk;
-    const unsigned char *base = file->whole + start;
-    if (file->whole == nullptr) {
-        if (CopyViewBytes(file, start, bytes, buffer) != 0) return kStatusSeekFailed;
-        base = buffer;
+    const unsigned char *base = buffer;
+    if (file->whole != nullptr) {
+        base = file->whole + start;
+    } else if (CopyViewBytes(file, start, bytes, buffer) != 0) {
+        return kStatusSeekFailed;
     }
     for (long r = 8 * q0; r < 8 * q1; ++r) {
         if (turn->have[r] > 0) turn->row[r] = base + (index.entries[r].offset - start);
