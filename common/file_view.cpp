@@ -23,7 +23,7 @@ int OpenRegular(const char *path, FileView *view) {
         return -1;
     }
     view->size = static_cast<long>(info.st_size);
-    std::snprintf(view->path, sizeof view->path, "%s", path);
+    (void)std::snprintf(view->path, sizeof view->path, "%s", path);  // a path the system opened fits
     return fd;
 }
 

@@ -102,11 +102,11 @@ __m128i LoadSixteen(const TurnRows &rows, long r, long x) {
 void TransposeSixteen(__m128i v[16]) {
     for (int step = 0; step < 4; ++step) {
         __m128i t[16];
-        for (int i = 0; i < 8; ++i) {
+        for (long i = 0; i < 8; ++i) {
             t[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
             t[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
         }
-        for (int i = 0; i < 16; ++i) v[i] = t[i];
+        for (long i = 0; i < 16; ++i) v[i] = t[i];
     }
 }
 

@@ -365,8 +365,10 @@ ConvertStatus StartTurn(FileView *file, const RowIndex &index, PassWriter *write
     }
     // A file in memory is one strip.
     const long hold = file->whole != nullptr ? 8L * index.widest * groups : file->holdBytes;
-    if (PlanStrips(index, turn->have, hold, &turn->plan) != 0) return kStatusPassNoMemory;
-    turn->length = turn->plan.groups;
+    TurnPlan plan;
+    if (PlanStrips(index, turn->have, hold, &plan) != 0) return kStatusPassNoMemory;
+    turn->plan = plan;
+    turn->length = plan.groups;
     return kStatusOk;
 }
 

@@ -14,18 +14,18 @@ namespace {
 void FolderOf(const char *path, char folder[kNameBufferSize]) {
     const char *slash = std::strrchr(path, '/');
     if (slash == nullptr) {
-        std::snprintf(folder, kNameBufferSize, ".");
+        (void)std::snprintf(folder, kNameBufferSize, ".");
     } else if (slash == path) {
-        std::snprintf(folder, kNameBufferSize, "/");
+        (void)std::snprintf(folder, kNameBufferSize, "/");
     } else {
-        std::snprintf(folder, kNameBufferSize, "%.*s", static_cast<int>(slash - path), path);
+        (void)std::snprintf(folder, kNameBufferSize, "%.*s", static_cast<int>(slash - path), path);
     }
 }
 
 }  // namespace
 
 void FormScratchName(const char *path, char name[kNameBufferSize]) {
-    std::snprintf(name, kNameBufferSize, "%s", path);
+    (void)std::snprintf(name, kNameBufferSize, "%s", path);  // a name of the same length fits
     const size_t length = std::strlen(name);
     if (length > 0) name[length - 1] = name[length - 1] == '~' ? '#' : '~';
 }
