@@ -105,6 +105,14 @@ inline void StoreSixteen(unsigned char *dest, uint64_t pattern) {
     std::memcpy(dest + 8, &pattern, sizeof pattern);
 }
 
+// Each byte value inverted, 8 times over: a clear PCX bit is a printed dot.
+constexpr struct Patterns {
+    uint64_t of[256];
+    constexpr Patterns() : of() {
+        for (unsigned b = 0; b < 256; ++b) of[b] = 0x0101010101010101ull * (~b & 0xFFu);
+    }
+} kPatterns;
+
 // The codes of a 1-bit picture's first plane: literals (below 192) and runs
 // of every length, taken in one loop with no branch on which kind comes,
 // up to the first code that would cross the row's end (placed reaching
@@ -122,22 +130,22 @@ long TakeCodes(PcxDecoder *d, const unsigned char *s, long available, RasterWrit
     unsigned char *dest = d->line + d->placed;
     long i = 0;
     long n = 0;
-    long count = 0;     // the count of the run whose value s[i] is
-    unsigned value = 0;  // 1 when s[i] is a run's value
+    // In plain arithmetic, for which kind comes is random in fine detail:
+    // value is 1 when s[i] is a run's value, and carry is what s[i] places
+    // unless it is a run byte: the count of the run byte before it, else 1.
+    long value = 0;
+    long carry = 1;
     for (; i < available; ++i) {
-        const unsigned b = s[i];
-        const unsigned runByte = static_cast<unsigned>(b >= kRunByte) & (value ^ 1u);
-        // A literal places one byte, a run's value its count, a run byte
-        // none; in plain arithmetic, for the kind is random in fine detail.
-        const long advance = (count & -static_cast<long>(value)) + static_cast<long>((value | runByte) ^ 1u);
+        const long b = s[i];
+        const long runByte = ((b + 64) >> 8) & (value ^ 1);  // 192 and up, where a code starts
+        const long advance = carry & (runByte - 1);           // a run byte places nothing
         if (n + advance > limit) break;
-        // A clear PCX bit is a printed dot. A run byte is stored too, and
-        // overwritten by its value.
-        const uint64_t pattern = 0x0101010101010101ull * (~b & 0xFFu);
+        // A run byte is stored too, and overwritten by its value.
+        const uint64_t pattern = kPatterns.of[b];
         StoreSixteen(dest + n, pattern);
         for (long k = 16; k < advance; k += 16) StoreSixteen(dest + n + k, pattern);
         n += advance;
-        count = static_cast<long>(b & 63u);
+        carry = ((b & 63) & -runByte) + (runByte ^ 1);
         value = runByte;
     }
     if (value != 0) --i;  // the run byte whose value was not taken

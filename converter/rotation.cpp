@@ -160,9 +160,10 @@ int EmitRow(Turn *turn, const unsigned char *row, long bytes) {
     ++turn->written;
     const long width = turn->invertWidth;
     const long given = bytes < width ? bytes : width;
-    for (long i = 0; i < given; ++i) turn->inverted[i] = static_cast<unsigned char>(~row[i]);
-    std::memset(turn->inverted + given, 0xFF, static_cast<size_t>(width - given));
-    return PassEmitRow(turn->writer, turn->inverted, TrimmedLength(turn->inverted, static_cast<int>(width)));
+    unsigned char *inverted = turn->inverted;
+    for (long i = 0; i < given; ++i) inverted[i] = static_cast<unsigned char>(~row[i]);
+    std::memset(inverted + given, 0xFF, static_cast<size_t>(width - given));
+    return PassEmitRow(turn->writer, inverted, TrimmedLength(inverted, static_cast<int>(width)));
 }
 
 int EmitTurned(Turn *turn, const unsigned char *row) {
@@ -290,37 +291,46 @@ ConvertStatus WriteTiles(FileView *file, const RowIndex &index, Turn *turn, unsi
     return status;
 }
 
-// The second step: the turned rows gathered from every tile, gatherRows at
-// a time through chunk, and written in order.
-ConvertStatus GatherTiles(Turn *turn, unsigned char *chunk, int scratch) {
+// The second step: gatherRows turned rows at a time, the part of each tile
+// that holds them is read (from each tile's own place in chunks: the
+// groups before the tile's times gatherRows); then each turned row is put
+// together in one small buffer from every part, and written.
+ConvertStatus GatherTiles(Turn *turn, int scratch) {
     const TurnPlan &plan = turn->plan;
     const long turnedRows = 8 * plan.width;
-    unsigned char *gathered = AllocateLarge(plan.gatherRows * plan.groups);
-    if (gathered == nullptr) return kStatusPassNoMemory;
-    ConvertStatus status = kStatusOk;
+    unsigned char *chunks = AllocateLarge(plan.gatherRows * plan.groups);
+    auto *row = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(plan.groups), 1));
+    ConvertStatus status = chunks != nullptr && row != nullptr ? kStatusOk : kStatusPassNoMemory;
     for (long u = 8 * turn->firstColumn; u < turnedRows && status == kStatusOk; u += plan.gatherRows) {
         const long m = plan.gatherRows < turnedRows - u ? plan.gatherRows : turnedRows - u;
         for (long s = 0; s < plan.stripCount && status == kStatusOk; ++s) {
             const TurnStrip &strip = plan.strips[s];
             const long groups = strip.q1 - strip.q0;
-            unsigned char *at = gathered + (turn->direction == kCounterClockwise ? strip.q0 : plan.groups - strip.q1);
-            if (strip.blank) {
-                for (long i = 0; i < m; ++i) std::memset(at + i * plan.groups, 0, static_cast<size_t>(groups));
-                continue;
-            }
-            if (ReadScratch(scratch, chunk, m * groups, strip.scratchStart + u * groups) != 0) {
+            if (!strip.blank &&
+                ReadScratch(scratch, chunks + m * strip.q0, m * groups, strip.scratchStart + u * groups) != 0) {
                 status = kStatusSeekFailed;
-                break;
-            }
-            for (long i = 0; i < m; ++i) {
-                std::memcpy(at + i * plan.groups, chunk + i * groups, static_cast<size_t>(groups));
             }
         }
         for (long i = 0; i < m && status == kStatusOk; ++i) {
-            if (EmitTurned(turn, gathered + i * plan.groups) != 0) status = kStatusPassWriteFailed;
+            // Counter-clockwise a tile's bytes go in the order of its groups,
+            // clockwise in reverse order from the end; a blank tile's stay 0.
+            for (long s = 0; s < plan.stripCount; ++s) {
+                const TurnStrip &strip = plan.strips[s];
+                const long groups = strip.q1 - strip.q0;
+                if (strip.blank) continue;
+                unsigned char *at = row + (turn->direction == kCounterClockwise ? strip.q0 : plan.groups - strip.q1);
+                const unsigned char *part = chunks + m * strip.q0 + i * groups;
+                if (groups == kPieceGroups) {
+                    std::memcpy(at, part, kPieceGroups);  // the usual tile: a copy of a known size, made in place
+                } else {
+                    std::memcpy(at, part, static_cast<size_t>(groups));
+                }
+            }
+            if (EmitTurned(turn, row) != 0) status = kStatusPassWriteFailed;
         }
     }
-    FreeLarge(gathered, plan.gatherRows * plan.groups);
+    FreeLarge(chunks, plan.gatherRows * plan.groups);
+    std::free(row);
     return status;
 }
 
@@ -339,9 +349,9 @@ ConvertStatus TurnThroughScratch(FileView *file, const RowIndex &index, Turn *tu
     const bool surveyed = quarters == 3 || turn->negative;
     if (status == kStatusOk) status = WriteTiles(file, index, turn, buffer, tile, scratch, surveyed ? &survey : nullptr);
     FreeLarge(buffer, pieceBytes);
-    if (status == kStatusOk && surveyed) status = Prepare(survey, quarters, turn);
-    if (status == kStatusOk) status = GatherTiles(turn, tile, scratch);
     FreeLarge(tile, tileBytes);
+    if (status == kStatusOk && surveyed) status = Prepare(survey, quarters, turn);
+    if (status == kStatusOk) status = GatherTiles(turn, scratch);
     if (scratch >= 0) close(scratch);
     return status;
 }

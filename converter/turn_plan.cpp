@@ -42,7 +42,9 @@ int PlanStrips(const RowIndex &index, const int *have, long holdBytes, TurnPlan 
     plan->width = index.widest;
     plan->groups = (index.count + 7) / 8;
     const long turnedRows = 8 * plan->width;
+    // A strip is a piece, or less when its tile would outgrow the hold.
     plan->stripGroups = holdBytes / turnedRows;
+    if (plan->stripGroups > kPieceGroups) plan->stripGroups = kPieceGroups;
     if (plan->stripGroups < 1) plan->stripGroups = 1;
     if (plan->stripGroups > plan->groups) plan->stripGroups = plan->groups;
     plan->stripCount = (plan->groups + plan->stripGroups - 1) / plan->stripGroups;

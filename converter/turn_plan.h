@@ -6,15 +6,16 @@
 // How a turn takes the picture apart. Source rows go in groups of 8, each
 // group making one byte of every turned row. A file in memory is turned
 // whole, a band of byte columns at a time. A file read through a buffer is
-// taken in strips of whole groups, each turned whole into a tile that goes
-// to a scratch file, a piece of kPieceGroups groups at a time, each piece
-// read once; the turned rows are then gathered from the tiles a few
-// thousand at a time. So every byte is read and written a fixed number of
-// times, whatever the picture's size, in memory of a fixed size.
+// taken in strips of a piece each (or less): each strip is read once and
+// turned whole into a tile that goes to a scratch file; the turned rows
+// are then gathered from the tiles a few thousand at a time. So every byte
+// is read and written a fixed number of times, whatever the picture's size,
+// in memory of a fixed size.
 
-// Pieces are the groups [32 p, 32 p + 32): read just before they are
+// Pieces are the groups [32 p, 32 p + 32). Read just before they are
 // turned, their rows' bytes are still in the second-level cache while every
-// column of them is. A reader reads a piece, or a part of one, at a time.
+// column of them is, and so is the part of the tile being filled, 32 bytes
+// a turned row. A reader reads a piece, or a part of one, at a time.
 constexpr long kPieceGroups = 32;
 
 // The end of the part of [q, limit) that lies in q's piece.
@@ -35,7 +36,7 @@ struct TurnPlan {
     long groups = 0;        // ceil(k / 8): the bytes of a turned row
     TurnStrip *strips = nullptr;
     long stripCount = 0;
-    long stripGroups = 0;   // the groups of a strip, the last one's perhaps fewer
+    long stripGroups = 0;   // the groups of a strip (a piece, or fewer), the last one's perhaps fewer
     long pieceBytes = 0;    // the file bytes of the largest piece: a reader's buffer
     long scratchBytes = 0;  // the tiles, one after another
     long gatherRows = 0;    // turned rows gathered from the tiles at a time
