@@ -444,9 +444,12 @@ ConvertStatus WriteReversedRows(FileView *file, const RowIndex &index, Turn *tur
             if (!seen && length == 0) continue;
             if (!seen) {
                 seen = true;
-                for (long pad = 0; pad < 7 - r % 8; ++pad) (void)EmitRow(turn, out, 0);
+                // The padding rows: blank, or for the negative black.
+                for (long pad = 0; pad < 7 - r % 8 && status == kStatusOk; ++pad) {
+                    if (EmitRow(turn, out, 0) != 0) status = kStatusPassWriteFailed;
+                }
             }
-            if (EmitRow(turn, out, length) != 0) status = kStatusPassWriteFailed;
+            if (status == kStatusOk && EmitRow(turn, out, length) != 0) status = kStatusPassWriteFailed;
         }
         qb = qa;
     }
