@@ -95,9 +95,10 @@ void CountDecoded(PcxDecoder *d, int count) {
     }
 }
 
-// A run of up to 16 bytes is stored as two 8-byte writes of its value;
-// the line has kRunSlack bytes of slack after the row for the bytes that
-// such a write puts beyond the run, which the codes that follow overwrite.
+// A run is stored 16 bytes at a time, each time two 8-byte writes of its
+// value, so that a run of up to 16 bytes costs no more than a literal. The
+// line has kRunSlack bytes of slack after the row for what the last write
+// puts beyond the run; the codes that follow overwrite it.
 constexpr long kRunSlack = 16;
 
 inline void StoreSixteen(unsigned char *dest, uint64_t pattern) {
