@@ -1,7 +1,9 @@
 #include "common/file_view.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -20,6 +22,7 @@ int SizeRegular(int fd, FileView *view) {
         return -1;
     }
     view->size = static_cast<long>(info.st_size);
+    (void)std::snprintf(view->path, sizeof view->path, "%s", path);  // a path the system opened fits
     return fd;
 }
 
@@ -90,6 +93,21 @@ void CloseFileView(FileView *view) {
     if (view->fd >= 0) close(view->fd);
     std::free(view->buffer);
     *view = FileView{};
+}
+
+int CopyViewBytes(FileView *view, long offset, long length, unsigned char *into) {
+    if (view->whole != nullptr) {
+        std::memcpy(into, view->whole + offset, static_cast<size_t>(length));
+        return 0;
+    }
+    long got = 0;
+    while (got < length) {
+        ssize_t n = pread(view->fd, into + got, static_cast<size_t>(length - got), offset + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        got += n;
+    }
+    return 0;
 }
 
 const unsigned char *ViewBytes(FileView *view, long offset, long length) {

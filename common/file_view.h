@@ -1,6 +1,8 @@
 #ifndef COMMON_FILE_VIEW_H
 #define COMMON_FILE_VIEW_H
 
+#include <climits>
+
 // A read-only view of a whole file for readers that take its bytes in
 // order, once or in several sweeps. A small file is mapped whole (a file
 // given in memory is read in place); a larger one is read through a buffer
@@ -17,6 +19,9 @@ struct FileView {
     // How many of the file's bytes a reader that copies parts of it should
     // hold at once.
     long holdBytes = 0;
+    // The name the view was opened by, for a reader that needs scratch space
+    // beside the file; empty for bytes already in memory.
+    char path[PATH_MAX] = {};
 };
 
 // The limits of the views that OpenFileView makes: files up to
@@ -41,6 +46,11 @@ int OpenFileViewOnDescriptor(int fd, FileView *view);
 int OpenBufferedFileView(const char *path, long capacity, long holdBytes, FileView *view);
 
 void CloseFileView(FileView *view);
+
+// Copies the bytes [offset, offset + length) of the file, which must lie
+// inside it, to into, however many they are: 0, or -1 when a read fails
+// (the file has shrunk, say).
+int CopyViewBytes(FileView *view, long offset, long length, unsigned char *into);
 
 // The bytes [offset, offset + length) of the file, which must lie inside
 // it, valid until the next call. A buffered view reads on from offset when

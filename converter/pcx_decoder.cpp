@@ -13,7 +13,6 @@ namespace {
 
 constexpr long kPieceSize = 1L << 16;  // the PCX file is read this much at a time
 constexpr unsigned kRunByte = 192;     // from here up (both top bits set) a byte starts a run
-constexpr unsigned kRunOfOne = 193;    // a run byte with the count 1
 
 int16_t Word(const unsigned char *bytes, int offset) {
     return Wrap16(bytes[offset] | (bytes[offset + 1] << 8));
@@ -96,47 +95,78 @@ void CountDecoded(PcxDecoder *d, int count) {
     }
 }
 
-// A stretch of single bytes of a 1-bit picture: literals (below 192) and,
-// while the row takes bytes, runs of one (193 and the value), the usual
-// coding of fine detail. Taken in one pass, with no branch on which of the
-// two comes, up to the next longer run or the next place where a byte taken
-// alone would end something: the row's last byte (placed reaching
-// BytesPerLine) or the scanline's (TotalBytes counted). s[0] is a literal,
-// or a run of one whose value is there too; returns the bytes taken, at
-// least 1.
-long TakeSingles(PcxDecoder *d, const unsigned char *s, long available, RasterWriter *writer,
-                 ConvertStatus *status) {
+// A run is stored 16 bytes at a time, each time two 8-byte writes of its
+// value, so that a run of up to 16 bytes costs no more than a literal. The
+// line has kRunSlack bytes of slack after the row for what the last write
+// puts beyond the run; the codes that follow overwrite it.
+constexpr long kRunSlack = 16;
+
+inline void StoreSixteen(unsigned char *dest, uint64_t pattern) {
+    std::memcpy(dest, &pattern, sizeof pattern);
+    std::memcpy(dest + 8, &pattern, sizeof pattern);
+}
+
+// Each byte value inverted, 8 times over: a clear PCX bit is a printed dot.
+constexpr struct Patterns {
+    uint64_t of[256];
+    constexpr Patterns() : of() {
+        for (unsigned b = 0; b < 256; ++b) of[b] = 0x0101010101010101ull * (~b & 0xFFu);
+    }
+} kPatterns;
+
+// The codes of a 1-bit picture's first plane: literals (below 192) and runs
+// of every length, taken in one loop with no branch on which kind comes,
+// up to the first code that would cross the row's end (placed reaching
+// BytesPerLine) or the scanline's (TotalBytes counted); those, and a run
+// byte whose value is not in s, are left to the caller. Each step reads
+// one byte: a run byte only notes its count, and its value byte then
+// places count copies, so no step waits for the one before to know where
+// its code starts. Returns the bytes taken, 0 when the first code is left.
+long TakeCodes(PcxDecoder *d, const unsigned char *s, long available, RasterWriter *writer,
+               ConvertStatus *status) {
     const long bytesPerLine = d->header.BytesPerLine;
+    long limit = d->header.TotalBytes - d->consumed;
+    if (limit < 1) return 0;  // every code ends the scanline: one at a time
+    if (bytesPerLine - d->placed < limit) limit = bytesPerLine - d->placed;
+    unsigned char *dest = d->line + d->placed;
+    long i = 0;
+    long n = 0;
+    // In plain arithmetic, for which kind comes is random in fine detail:
+    // value is 1 when s[i] is a run's value, and carry is what s[i] places
+    // unless it is a run byte: the count of the run byte before it, else 1.
+    long value = 0;
+    long carry = 1;
+    for (; i < available; ++i) {
+        const long b = s[i];
+        const long runByte = ((b + 64) >> 8) & (value ^ 1);  // 192 and up, where a code starts
+        const long advance = carry & (runByte - 1);           // a run byte places nothing
+        if (n + advance > limit) break;
+        // A run byte is stored too, and overwritten by its value.
+        const uint64_t pattern = kPatterns.of[b];
+        StoreSixteen(dest + n, pattern);
+        for (long k = 16; k < advance; k += 16) StoreSixteen(dest + n + k, pattern);
+        n += advance;
+        carry = ((b & 63) & -runByte) + (runByte ^ 1);
+        value = runByte;
+    }
+    if (value != 0) --i;  // the run byte whose value was not taken
+    if (i == 0) return 0;
+    d->placed += n;
+    if (d->placed == bytesPerLine) *status = CompleteRow(d, writer);
+    CountDecoded(d, static_cast<int>(n));
+    return i;
+}
+
+// Literals of a later plane (placed has reached BytesPerLine): counted, not
+// placed, up to the first run or the scanline's end. Returns the bytes
+// taken, 0 when s[0] is a run byte.
+long SkipLiterals(PcxDecoder *d, const unsigned char *s, long available) {
     // A TotalBytes of 0 or below ends the scanline behind every byte.
     long limit = d->header.TotalBytes - d->consumed;
     if (limit < 1) limit = 1;
     long i = 0;
-    long n = 0;
-    if (d->placed < bytesPerLine) {
-        if (bytesPerLine - d->placed < limit) limit = bytesPerLine - d->placed;
-        unsigned char *dest = d->line + d->placed;
-        // Flags as 0 or 1 in plain arithmetic: which of the two comes is
-        // random in fine detail, and a branch on it would mostly guess wrong.
-        unsigned value = 0;  // s[i] is the value of a run of one
-        while (i < available && n < limit) {
-            const unsigned b = s[i];
-            const unsigned runByte = static_cast<unsigned>(b >= kRunByte) & (value ^ 1u);
-            if ((runByte & static_cast<unsigned>(b != kRunOfOne)) != 0) break;
-            // A run byte is stored too, and overwritten by its value.
-            dest[n] = static_cast<unsigned char>(~b);
-            n += runByte ^ 1u;
-            value = runByte;
-            ++i;
-        }
-        if (value != 0) --i;  // the run's value is in the next piece
-        d->placed += n;
-        if (d->placed == bytesPerLine) *status = CompleteRow(d, writer);
-    } else {
-        // A later plane: literals counted, not placed.
-        while (i < available && i < limit && s[i] < kRunByte) ++i;
-        n = i;
-    }
-    CountDecoded(d, static_cast<int>(n));
+    while (i < available && i < limit && s[i] < kRunByte) ++i;
+    if (i > 0) CountDecoded(d, static_cast<int>(i));
     return i;
 }
 
@@ -187,7 +217,7 @@ ConvertStatus StartPcxDecoder(PcxDecoder *d, const PcxHeader &header) {
     // A negative BytesPerLine never places a byte; one spare byte keeps the
     // buffer non-empty, as the row length + 1 of a normal header does.
     d->lineSize = header.BytesPerLine > 0 ? header.BytesPerLine + 1L : 1L;
-    d->line = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(d->lineSize), 1));
+    d->line = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(d->lineSize + kRunSlack), 1));
     if (d->line == nullptr) return kStatusNoMemory;
     d->placed = 0;
     d->consumed = 0;
@@ -247,9 +277,13 @@ ConvertStatus DecodePiece(PcxDecoder *d, const unsigned char *bytes, long size, 
     while (i < size && status == kStatusOk) {
         const unsigned b = bytes[i];
         if (b >= kRunByte && i + 1 == size) break;  // its value comes with the next piece
-        const bool single = b < kRunByte || (b == kRunOfOne && d->placed < d->header.BytesPerLine);
-        if (single && !d->multiBit) {
-            i += TakeSingles(d, bytes + i, size - i, writer, &status);
+        long taken = 0;
+        if (!d->multiBit) {
+            taken = d->placed < d->header.BytesPerLine ? TakeCodes(d, bytes + i, size - i, writer, &status)
+                                                       : SkipLiterals(d, bytes + i, size - i);
+        }
+        if (taken > 0) {
+            i += taken;
         } else if (b >= kRunByte) {
             status = PlaceRun(d, static_cast<int>(b & 63u), bytes[i + 1], writer);
             i += 2;

@@ -43,7 +43,7 @@ long ReadDescriptor(void *context, unsigned char *bytes, long size);
 // handed to the raster writer whenever a scanline's first plane is complete.
 struct PcxDecoder {
     PcxHeader header;
-    unsigned char *line;      // BytesPerLine + 1 bytes
+    unsigned char *line;      // BytesPerLine + 1 bytes, and slack for wide stores
     long lineSize;
     long placed;              // bytes placed for this scanline (never wraps)
     int16_t consumed;         // decoded bytes counted against TotalBytes

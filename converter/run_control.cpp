@@ -13,16 +13,19 @@
 
 namespace {
 
-// Rotations first, each on the previous result, then the negative, then
-// the compression of the finished raster (without other passes the writer
-// compresses it itself).
+// The rotation first, then the negative, then the compression of the
+// finished raster (without a turn or a negative the writer compresses it
+// itself). The quarter turns asked for, and the negative after them, are
+// made in one pass, which writes what the single passes write, each on the
+// previous result.
 ConvertStatus RunPasses(const ConverterSettings &settings, ConverterNames *names, CompressionFigures *figures) {
+    static const PassBody kTurns[2][4] = {
+        {nullptr, RotationBody, HalfTurnBody, ThreeQuarterTurnBody},
+        {NegativeBody, RotationNegativeBody, HalfTurnNegativeBody, ThreeQuarterTurnNegativeBody}};
     PassRun run{&settings, names, false};
     ConvertStatus status = kStatusOk;
-    for (int i = 0; i < settings.rotations && status == kStatusOk; ++i) {
-        status = RunPass(RotationBody, &run);
-    }
-    if (settings.negative && status == kStatusOk) status = RunPass(NegativeBody, &run);
+    const PassBody body = kTurns[settings.negative ? 1 : 0][settings.rotations];
+    if (body != nullptr) status = RunPass(body, &run);
     if (settings.compression != kCompressionNone && !CompressesWhileWriting(settings) &&
         status == kStatusOk) {
         status = RunCompressionPass(&run, figures);

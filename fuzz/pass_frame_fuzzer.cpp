@@ -4,6 +4,9 @@
 // follows the layout with rows no longer than the body's row buffer, and
 // the fast body writes exactly what the slow, literal one writes, and what
 // it writes when it reads the file in pieces, the way a large one is read.
+// The first byte may also ask for two or three turns, or turns and the
+// negative, in one pass: they write what the single passes write one after
+// another, and the same from the file read in pieces.
 #include <cstdint>
 #include <string>
 #include <unistd.h>
@@ -73,6 +76,46 @@ ConvertStatus RunInPieces(const ByteSpan &in, PassBody body, BlankRowForm form, 
     CloseFileWindow(&window);
     *written = ReadWholeFile(path);
     return status;
+}
+
+// The single passes one after another, each on the previous result, up to
+// the first status other than 0.
+ConvertStatus RunChain(const ByteSpan &in, int quarters, bool negative, BlankRowForm form, std::string *written) {
+    std::string bytes(reinterpret_cast<const char *>(in.data), static_cast<size_t>(in.size));
+    ConvertStatus status = kStatusOk;
+    for (int i = 0; i < quarters + (negative ? 1 : 0) && status == kStatusOk; ++i) {
+        const ByteSpan span{reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<long>(bytes.size()), 0};
+        status = Run(span, i < quarters ? RotationBody : NegativeBody, form, ScratchDir() + "/CHAIN.PCL", written);
+        bytes = *written;
+    }
+    return status;
+}
+
+// A single turn writes the resolution back as it read it, with printf; the
+// next one reads it back the same only when it is 0 to 9999 (the converter
+// writes none other).
+bool ResolutionReadsBack(const std::string &s) {
+    size_t digits = 0;
+    while (3 + digits < s.size() && s[3 + digits] >= '0' && s[3 + digits] <= '9') ++digits;
+    return s.compare(0, 3, "\x1b*t") == 0 && digits >= 1 && digits <= 4 && 3 + digits < s.size() &&
+           s[3 + digits] == 'R';
+}
+
+// Two or three turns, or turns and the negative, in one pass.
+void CheckFusedTurn(const ByteSpan &in, int quarters, bool negative, BlankRowForm form) {
+    static const PassBody kBodies[2][4] = {
+        {nullptr, RotationBody, HalfTurnBody, ThreeQuarterTurnBody},
+        {nullptr, RotationNegativeBody, HalfTurnNegativeBody, ThreeQuarterTurnNegativeBody}};
+    const PassBody body = kBodies[negative ? 1 : 0][quarters];
+    std::string fused;
+    const ConvertStatus status = Run(in, body, form, ScratchDir() + "/FUSED.PCL", &fused);
+    std::string pieces;
+    FUZZ_CHECK(RunInPieces(in, body, form, &pieces) == status);
+    FUZZ_CHECK(pieces == fused);
+    if (!ResolutionReadsBack(fused)) return;
+    std::string chained;
+    FUZZ_CHECK(RunChain(in, quarters, negative, form, &chained) == status);
+    FUZZ_CHECK(chained == fused);
 }
 
 bool Take(const std::string &s, size_t *at, const std::string &text) {
@@ -145,6 +188,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                                  : kBlankZeroCount;
     // The raster file is the fuzzer's own buffer: a read beyond it is caught.
     const ByteSpan in{data + 1, static_cast<long>(size - 1), 0};
+
+    // Bits 3 and 4: one to three turns; bit 5: the negative after them.
+    const int quarters = 1 + ((data[0] >> 3) & 3) % 3;
+    const bool negativeAfter = (data[0] & 0x20) != 0;
+    if (rotation && (quarters > 1 || negativeAfter)) {
+        CheckFusedTurn(in, quarters, negativeAfter, form);
+        return 0;
+    }
 
     handed = Handed{};
     inner = rotation ? RotationBody : NegativeBody;

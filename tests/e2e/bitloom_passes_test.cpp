@@ -2,6 +2,8 @@
 // what the raster file shows; and what failing passes leave on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,29 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"OneByteFormNegative", kPadded, {"/Z1", "/N"}, 0, true},
         PassCase{"LargerPictureEveryWay", Picture(77, 61, 3), {"/L3", "/N"}, 3, true}),
     [](const testing::TestParamInfo<PassCase> &info) { return std::string(info.param.name); });
+
+// A raster file larger than the passes map whole (8 MiB) is turned through
+// scratch space beside it, here in the current folder, and leaves nothing
+// else behind.
+TEST(ConverterPasses, PictureTooLargeToMapIsTurnedThroughScratchSpace) {
+    BitMatrix picture(12000, 6000);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = (y * 5) % 11; x < picture.width; x += 11) picture.set(x, y);
+    }
+    TempDir dir;
+    WriteFileBytes(dir / "IN.PCX", MakePcx(picture));
+    ProgramResult r = RunBitloom(dir, {"/L3", "/N", "IN"});
+    ASSERT_EQ(r.exitStatus, 0) << r.out;
+    std::string bytes = ReadFileBytes(dir / "IN.PCL");
+    RasterFile raster = ReadRaster(bytes);
+    ASSERT_TRUE(raster.wellFormed);
+    EXPECT_TRUE(RenderRaster(raster) == Expected(picture, 3, true));
+    EXPECT_FALSE(FileExists(dir / "IN.TMP"));
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"IN.PCL", "IN.PCX"}));
+}
 
 TEST(ConverterPasses, BlankRowsOfPassesFollowTheRunsForm) {
     TempDir dir;

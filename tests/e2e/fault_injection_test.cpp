@@ -107,6 +107,18 @@ BitMatrix WideAndShort() {
 
 const std::string kDotRaster = Esc("ESC*t300RESC*r1AESC*b1W") + "\x80" + Esc("ESC*rB");
 
+// Wider than its rows: the left half of each row holds dots, one row a dot
+// at the far right. Its raster file is too large for the passes to map
+// whole (8 MiB), and turned it needs twice as much scratch space.
+BitMatrix HalfFilledRows() {
+    BitMatrix m(16000, 8600);
+    for (int y = 0; y < m.height; ++y) {
+        for (int x = y % 5; x < 8000; x += 5) m.set(x, y);
+    }
+    m.set(m.width - 1, 0);
+    return m;
+}
+
 // The file a run writes without any limit.
 std::string UnlimitedOutput(const BitMatrix &picture, const std::vector<std::string> &options) {
     TempDir dir;
@@ -281,6 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
                   kHead + "IN.PCL...Error Writing Converted Image (5 {n})\nNot Completed.\n", {"IN.PCL"},
                   Holds("IN.PCL", "")},
         FaultCase{"DiskFillsDuringTurn", kBitloom, Picture(WideAndShort()), {"/L1", "IN"}, [] { return 2000L; }, 9,
+                  kHead + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
+                  {"IN.PCL", "IN.TMP"}, Lacks({"IN.PCL", "IN.TMP"})},
+        // The converted file fits, the scratch space of its turn does not.
+        FaultCase{"DiskFillsWhileTurningThroughScratchSpace", kBitloom, Picture(HalfFilledRows()), {"/L1", "IN"},
+                  [] { return 10L << 20; }, 9,
                   kHead + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
                   {"IN.PCL", "IN.TMP"}, Lacks({"IN.PCL", "IN.TMP"})},
         // The converted file fits, its negative does not, by one byte.

@@ -1,5 +1,7 @@
 // The fast rotation and negative bodies against small fixtures and against
-// the slow transcriptions of their algorithms, over many random raster files.
+// the slow transcriptions of their algorithms, over many random raster files;
+// the half and three-quarter turns against the chain of single turns that
+// they stand for.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +10,10 @@
 #include "common/file_window.h"
 #include "converter/pass_bodies.h"
 #include "converter/pass_frame.h"
+#include "converter/pcx_decoder.h"
 #include "tests/support/files.h"
+#include "tests/support/pcx_builder.h"
+#include "tests/support/pcx_memory_source.h"
 #include "tests/support/reference_bodies.h"
 
 namespace {
@@ -154,7 +159,7 @@ TEST(PassBodies, FastBodiesMatchSlowTranscriptions) {
 TEST(PassBodies, RowsCutShortAfterIndexingAreAReadFailure) {
     const std::string input = Esc("ESC*t300RESC*r1AESC*b2W\x0f\x01" "ESC*b2W\x33\x44" "ESC*rB");
     const long cut = static_cast<long>(input.size()) - 5;  // into the second row's bytes
-    for (PassBody body : {RotationBody, NegativeBody}) {
+    for (PassBody body : {RotationBody, NegativeBody, HalfTurnBody, ThreeQuarterTurnBody}) {
         EXPECT_EQ(TransformBuffered(input, body, 64, 64, kBlankZeroCount, cut).rfind("status 2: ", 0), 0u);
     }
 }
@@ -194,5 +199,191 @@ TEST(PassBodies, RotationInBandsMatchesSlowTranscription) {
         ASSERT_EQ(TransformBuffered(s, RotationBody, 4096, 1L << 15), turned) << "case " << i;
     }
 }
+
+// The next link of a chain of single passes: the pass on the previous
+// result, or that result again when it ended with a status other than 0.
+std::string NextLink(const std::string &result, PassBody body, BlankRowForm form) {
+    return result.rfind("status 0: ", 0) == 0 ? Transform(result.substr(10), body, form) : result;
+}
+
+PassBody FusedTurn(int quarters, bool negative) {
+    static const PassBody kBodies[2][4] = {
+        {nullptr, RotationBody, HalfTurnBody, ThreeQuarterTurnBody},
+        {nullptr, RotationNegativeBody, HalfTurnNegativeBody, ThreeQuarterTurnNegativeBody}};
+    return kBodies[negative ? 1 : 0][quarters];
+}
+
+// A fused turn writes what the chain of single passes that it stands for
+// writes: the rotation pass run once, twice or three times, each on the
+// previous result, and the negative pass after them when asked. It does so
+// in memory, and read from a file in strips of hold bytes, turned through a
+// scratch file. The links are the literal transcriptions, or, for large
+// pictures, the fast rotation, which is tested against its transcription
+// above.
+void ExpectLikeTheChain(const std::string &input, BlankRowForm form, long hold, const std::string &what,
+                        PassBody link = SlowRotationBody) {
+    std::string turned = "status 0: " + input;
+    for (int quarters = 1; quarters <= 3; ++quarters) {
+        turned = NextLink(turned, link, form);
+        for (bool negative : {false, true}) {
+            if (quarters == 1 && !negative) continue;  // the rotation itself
+            SCOPED_TRACE(what + ", " + std::to_string(quarters) + " quarters" + (negative ? " and negative" : ""));
+            const std::string chained = negative ? NextLink(turned, SlowNegativeBody, form) : turned;
+            const PassBody body = FusedTurn(quarters, negative);
+            ASSERT_EQ(Transform(input, body, form), chained);
+            ASSERT_EQ(TransformBuffered(input, body, 80, hold, form), chained);
+        }
+    }
+}
+
+// The chain alone, for the cases below.
+std::string Chain(const std::string &input, int quarters, bool negative, BlankRowForm form) {
+    std::string result = "status 0: " + input;
+    for (int i = 0; i < quarters; ++i) result = NextLink(result, SlowRotationBody, form);
+    return negative ? NextLink(result, SlowNegativeBody, form) : result;
+}
+
+// What the converter writes for a picture.
+std::string Converted(const BitMatrix &picture, const ConverterSettings &settings) {
+    TempDir dir;
+    ConverterNames names;
+    std::snprintf(names.pcx, sizeof names.pcx, "IN.PCX");
+    std::snprintf(names.output, sizeof names.output, "%s", (dir / "OUT.PCL").c_str());
+    const std::string pcx = MakePcx(picture);
+    MemoryReader reader{&pcx};
+    RasterStats stats;
+    testing::internal::CaptureStdout();
+    ConvertSource(MemorySource(&reader), settings, names, &stats);
+    testing::internal::GetCapturedStdout();
+    return ReadFileBytes(names.output);
+}
+
+// Pictures of every shape, odd widths and heights among them, with blank
+// margins on any side and dots from sparse to dense.
+BitMatrix RandomPicture(std::mt19937 &rng) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    BitMatrix m(1 + pick(pick(4) == 0 ? 200 : 40), 1 + pick(pick(4) == 0 ? 150 : 40));
+    const int left = pick(3) == 0 ? pick(m.width) : 0;
+    const int top = pick(3) == 0 ? pick(m.height) : 0;
+    const int right = m.width - (pick(3) == 0 ? pick(m.width - left) : 0);
+    const int bottom = m.height - (pick(3) == 0 ? pick(m.height - top) : 0);
+    const int density = 1 + pick(10);
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) m.set(x, y, pick(12) < density);
+    }
+    return m;
+}
+
+TEST(FusedTurns, WriteWhatTheChainOfSingleTurnsWritesForPictures) {
+    std::mt19937 rng(21);
+    const BlankRowForm forms[] = {kBlankZeroCount, kBlankNoCount, kBlankOneByte};
+    for (int i = 0; i < 100; ++i) {
+        ConverterSettings settings;
+        settings.blankRowForm = forms[i % 3];
+        settings.rotations = 2 + i % 2;  // the prologue with ESC*r3F
+        // Strips of one group, and of several.
+        ExpectLikeTheChain(Converted(RandomPicture(rng), settings), settings.blankRowForm, i % 2 == 0 ? 1 : 4096,
+                           "picture " + std::to_string(i));
+    }
+}
+
+TEST(FusedTurns, WriteWhatTheChainWritesForRasterFilesOfEveryShape) {
+    std::mt19937 rng(2112);
+    for (int i = 0; i < 150; ++i) {
+        ExpectLikeTheChain(RandomRaster(rng), i % 3 == 0 ? kBlankNoCount : kBlankZeroCount, i % 2 == 0 ? 1 : 4096,
+                           "raster " + std::to_string(i));
+    }
+}
+
+// Pictures turned in several bands, and read in several strips of many
+// groups each.
+TEST(FusedTurns, WriteWhatTheChainWritesForLargePictures) {
+    std::mt19937 rng(77);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const struct { int rows, moreRows, width, moreWidth; } shapes[] = {
+        {1, 20, 513, 1500}, {150, 300, 60, 250}, {8200, 1000, 5, 20}, {900, 200, 700, 100}};
+    for (int i = 0; i < 8; ++i) {
+        const auto &shape = shapes[i % 4];
+        const int rows = shape.rows + pick(shape.moreRows);
+        const int width = shape.width + pick(shape.moreWidth);
+        std::string s = Esc("ESC*t300RESC*r1A");
+        for (int r = 0; r < rows; ++r) {
+            // Blank rows and columns at the edges now and then.
+            const int n = r < 3 && i % 2 == 0 ? 0 : 1 + pick(width);
+            s += Esc("ESC*b" + std::to_string(n) + "W");
+            for (int b = 0; b < n; ++b) s += static_cast<char>(b < 2 && i % 3 == 0 ? 0 : rng() & 0xFF);
+        }
+        s += Esc("ESC*rB");
+        ExpectLikeTheChain(s, kBlankZeroCount, i % 2 == 0 ? 1L << 15 : 1L << 20, "large " + std::to_string(i),
+                           RotationBody);
+    }
+}
+
+std::string RowsOf(int count, const std::string &row) {
+    return Repeat(count, Esc(row));
+}
+
+struct ChainStopCase {
+    const char *name;
+    std::string rows;
+    int quarters;
+    bool negative;
+    ConvertStatus status;  // where the chain stops, 0 when it does not
+};
+
+void PrintTo(const ChainStopCase &c, std::ostream *os) { *os << c.name; }
+
+class FusedTurnStops : public testing::TestWithParam<ChainStopCase> {};
+
+// A single turn's result without a dot, or with more rows than an index
+// holds, stops the next single turn; the fused turn stops the same way,
+// leaving the same header behind.
+TEST_P(FusedTurnStops, WhereTheChainStops) {
+    const ChainStopCase &c = GetParam();
+    const std::string input = Raster(c.rows);
+    const std::string chained = Chain(input, c.quarters, c.negative, kBlankZeroCount);
+    ASSERT_EQ(chained.rfind("status " + std::to_string(c.status) + ": ", 0), 0u) << chained.substr(0, 20);
+    EXPECT_EQ(Transform(input, FusedTurn(c.quarters, c.negative)), chained);
+    EXPECT_EQ(TransformBuffered(input, FusedTurn(c.quarters, c.negative), 80, 1), chained);
+}
+
+const std::string kDotRow = std::string("ESC*b1W\x80");
+const std::string kBlankRow = "ESC*b0W";
+
+INSTANTIATE_TEST_SUITE_P(
+    PassBodies, FusedTurnStops,
+    testing::Values(
+        ChainStopCase{"NoDotHalf", RowsOf(3, std::string("ESC*b1W") + '\0'), 2, false, kStatusNoData},
+        ChainStopCase{"NoDotThreeQuarters", "ESC*b2W" + std::string(2, '\0'), 3, false, kStatusNoData},
+        ChainStopCase{"NoDotOneQuarterNegative", "ESC*b2W" + std::string(2, '\0'), 1, true, kStatusNoData},
+        // 4100 bytes: the first turn's rows run from dot column 32799 to 0.
+        ChainStopCase{"FirstTurnTooTallHalf", "ESC*b4100W\x80" + std::string(4099, '\x01'), 2, false,
+                      kStatusTooManyRows},
+        ChainStopCase{"FirstTurnTooTallThreeQuarters", "ESC*b4100W\x80" + std::string(4099, '\0'), 3, false,
+                      kStatusTooManyRows},
+        ChainStopCase{"FirstTurnTooTallForTheNegative", "ESC*b4100W\x80", 1, true, kStatusTooManyRows},
+        ChainStopCase{"FirstTurnTooTallIsTheLast", "ESC*b4100W\x80", 1, false, kStatusOk},
+        // Dot columns 32767 to 7: 32761 rows.
+        ChainStopCase{"FirstTurnJustFits", "ESC*b4096W\x01" + std::string(4095, '\x01'), 2, true, kStatusOk},
+        // 32767 rows, dots in the first and the last: the second turn's rows
+        // run from the padded row 32767 up to row 0, one too many for a third
+        // turn or the negative.
+        ChainStopCase{"SecondTurnTooTall", RowsOf(1, kDotRow) + RowsOf(32765, kBlankRow) + RowsOf(1, kDotRow), 3,
+                      false, kStatusTooManyRows},
+        ChainStopCase{"SecondTurnTooTallForTheNegative",
+                      RowsOf(1, kDotRow) + RowsOf(32765, kBlankRow) + RowsOf(1, kDotRow), 2, true, kStatusTooManyRows},
+        ChainStopCase{"SecondTurnIsTheLast", RowsOf(1, kDotRow) + RowsOf(32765, kBlankRow) + RowsOf(1, kDotRow), 2,
+                      false, kStatusOk},
+        ChainStopCase{"SecondTurnJustFits",
+                      RowsOf(1, kBlankRow) + RowsOf(1, kDotRow) + RowsOf(32764, kBlankRow) + RowsOf(1, kDotRow), 3,
+                      false, kStatusOk},
+        // A third turn's rows run from the leftmost dot's byte column to the
+        // rightmost dot: 32767 rows fit, 32768 do not (the first turn's run
+        // from dot column 32767 to 1).
+        ChainStopCase{"ThirdTurnJustFitsTheNegative", "ESC*b4096W\x40" + std::string(4094, '\0') + "\x02", 3, true,
+                      kStatusOk},
+        ChainStopCase{"ThirdTurnTooTallForTheNegative", "ESC*b4096W\x40" + std::string(4094, '\0') + "\x01", 3,
+                      true, kStatusTooManyRows}),
+    [](const testing::TestParamInfo<ChainStopCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 // leaves on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "converter/pass_bodies.h"
@@ -201,8 +203,9 @@ TEST_F(RunPassOnDisk, ReadFailureLeavesPartialOutput) {
     EXPECT_EQ(ReadFileBytes(dir_ / "OUT.PCL"), Esc("ESC*t300RESC*r3FESC*r1A"));
 }
 
-// A raster file too large to map whole: the pass reads it in pieces and
-// writes what the same pass writes from memory.
+// A raster file too large to map whole: the pass reads it in pieces, the
+// turns through a scratch file beside it, and writes what the same pass
+// writes from memory; the scratch file leaves nothing behind.
 TEST_F(RunPassOnDisk, LargeFileReadInPiecesGivesTheSameRows) {
     std::string input = Esc("ESC*t300RESC*r1A");
     unsigned seed = 7;
@@ -216,7 +219,7 @@ TEST_F(RunPassOnDisk, LargeFileReadInPiecesGivesTheSameRows) {
     }
     input += Esc("ESC*rB");
     ASSERT_GT(static_cast<long>(input.size()), kWholeFileBytes);
-    for (PassBody body : {RotationBody, NegativeBody}) {
+    for (PassBody body : {RotationBody, NegativeBody, HalfTurnBody, ThreeQuarterTurnNegativeBody}) {
         std::remove((dir_ / "EXPECTED").c_str());
         OutputFile out;
         ASSERT_EQ(CreateOutputFile((dir_ / "EXPECTED").c_str(), &out), 0);
@@ -226,6 +229,12 @@ TEST_F(RunPassOnDisk, LargeFileReadInPiecesGivesTheSameRows) {
         WriteFileBytes(dir_ / "OUT.PCL", input);
         ASSERT_EQ(Run(body), kStatusOk);
         EXPECT_TRUE(ReadFileBytes(dir_ / "OUT.PCL") == ReadFileBytes(dir_ / "EXPECTED"));
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(dir_.path())) {
+            names.push_back(entry.path().filename());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"EXPECTED", "OUT.PCL"}));
     }
 }
 
