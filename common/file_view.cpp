@@ -22,7 +22,6 @@ int SizeRegular(int fd, FileView *view) {
         return -1;
     }
     view->size = static_cast<long>(info.st_size);
-    (void)std::snprintf(view->path, sizeof view->path, "%s", path);  // a path the system opened fits
     return fd;
 }
 
@@ -42,7 +41,9 @@ int AttachBuffer(int fd, long capacity, long holdBytes, FileView *view) {
 // Opens path and finds its size: the descriptor, or -1 when the file
 // cannot be opened or is not a regular file.
 int OpenRegular(const char *path, FileView *view) {
-    return SizeRegular(open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC), view);
+    int fd = SizeRegular(open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC), view);
+    if (fd >= 0) (void)std::snprintf(view->path, sizeof view->path, "%s", path);  // a path the system opened fits
+    return fd;
 }
 
 // Maps a small file whole, or gives a larger one its buffer; takes fd.

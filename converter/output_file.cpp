@@ -10,6 +10,7 @@
 
 #include "common/full_write.h"
 #include "common/printer_devices.h"
+#include "converter/scratch_file.h"
 
 namespace {
 
@@ -36,14 +37,20 @@ int TakeBuffer(OutputFile *out) {
     return out->buffer != nullptr ? 0 : -1;
 }
 
-// An unnamed file in folder for a spool: -1 when none can be made.
-int OpenSpoolFile(const char *folder) {
-    if (folder == nullptr) folder = secure_getenv("TMPDIR");
+// An unnamed file for a spool beside the file named beside, or in TMPDIR
+// (or /tmp): -1 when none can be made.
+int OpenSpoolFile(const char *beside) {
+    if (beside != nullptr) {
+        int fd = OpenScratchFile(beside);
+        if (fd < 0) (void)std::fprintf(stderr, "bitloom: cannot make a spool file beside %s: %s\n", beside, std::strerror(errno));
+        return fd;
+    }
+    const char *folder = secure_getenv("TMPDIR");
     if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
     int fd = open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
-        // A file system without unnamed files: a name no one else can have
-        // taken, given up at once.
+        // A file system without unnamed files: in a shared folder a name
+        // no one can guess, given up at once.
         std::string name = std::string(folder) + "/bitloom-XXXXXX";
         fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd >= 0) unlink(name.c_str());
@@ -71,8 +78,8 @@ int CreateOutputFile(const char *name, OutputFile *out) {
     return Attach(fd, out);
 }
 
-int CreateSpool(const char *folder, OutputFile *out) {
-    return Attach(OpenSpoolFile(folder), out);
+int CreateSpool(const char *beside, OutputFile *out) {
+    return Attach(OpenSpoolFile(beside), out);
 }
 
 int FlushOutput(OutputFile *out) {

@@ -29,12 +29,12 @@ int OpenOutputDevice(const char *path, OutputFile *out);
 // standard error says why.
 int OpenOutputPort(int number, OutputFile *out);
 
-// Opens a spool, for bytes to be read back: an unnamed file in folder (null:
-// TMPDIR, or /tmp), which can meet no other file and goes with its last
-// descriptor. Written through the page cache like any output, it costs
-// what memory grown page by page would cost several times over. 0, or -1
-// (standard error says why).
-int CreateSpool(const char *folder, OutputFile *out);
+// Opens a spool, for bytes to be read back: an unnamed file in the folder
+// of the file named beside (null: in TMPDIR, or /tmp), which goes with its
+// last descriptor (see OpenScratchFile). Written through the page cache
+// like any output, it costs what memory grown page by page would cost
+// several times over. 0, or -1 (standard error says why).
+int CreateSpool(const char *beside, OutputFile *out);
 
 // Writes what is buffered; 0, or -1 when anything failed.
 int FlushOutput(OutputFile *out);

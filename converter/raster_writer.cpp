@@ -96,19 +96,6 @@ bool CompressesWhileWriting(const ConverterSettings &settings) {
 
 namespace {
 
-// The folder of a file's name, where its spool goes: "." for a bare name.
-void FolderOf(const char *name, char folder[kNameBufferSize]) {
-    const char *slash = std::strrchr(name, '/');
-    if (slash == nullptr) {
-        std::memcpy(folder, ".", 2);
-    } else if (slash == name) {
-        std::memcpy(folder, "/", 2);
-    } else {
-        std::memcpy(folder, name, static_cast<size_t>(slash - name));
-        folder[slash - name] = '\0';
-    }
-}
-
 // The printer port, or a new file under the output name.
 int OpenDestination(const ConverterNames &names, OutputFile *out) {
     if (names.outputDevice != 0) return OpenOutputPort(names.outputDevice, out);
@@ -128,13 +115,9 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
     if (opened == 0 && CompressesWhileWriting(settings)) {
         // The spool of a file goes beside it; a port's to the system's
         // temporary folder.
-        const char *folder = nullptr;
-        if (names.outputDevice == 0) {
-            FolderOf(names.output, writer->spoolFolder);
-            folder = writer->spoolFolder;
-        }
+        const char *beside = names.outputDevice == 0 ? names.output : nullptr;
         writer->choice = StartWritingChoice(settings.compression);
-        if (writer->choice == nullptr || CreateSpool(folder, &writer->out) != 0) {
+        if (writer->choice == nullptr || CreateSpool(beside, &writer->out) != 0) {
             ReleaseWritingChoice(writer->choice);
             writer->choice = nullptr;
             CloseOutput(&writer->destination);

@@ -40,7 +40,6 @@ struct RasterWriter {
     // destination at the end.
     struct WritingChoice *choice = nullptr;
     OutputFile destination;
-    char spoolFolder[kNameBufferSize] = {};
 };
 
 // True when the writer itself compresses: with no pass after the
