@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
 #include "common/full_write.h"
@@ -51,9 +50,11 @@ int OpenSpoolFile(const char *beside) {
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
         // A file system without unnamed files: in a shared folder a name
         // no one can guess, given up at once.
-        std::string name = std::string(folder) + "/bitloom-XXXXXX";
-        fd = mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) unlink(name.c_str());
+        char name[kNameBufferSize];
+        if (std::snprintf(name, sizeof name, "%s/bitloom-XXXXXX", folder) < static_cast<int>(sizeof name)) {
+            fd = mkostemp(name, O_CLOEXEC);
+            if (fd >= 0) unlink(name);
+        }
     }
     if (fd < 0) (void)std::fprintf(stderr, "bitloom: cannot make a spool file in %s: %s\n", folder, std::strerror(errno));
     return fd;
