@@ -11,10 +11,6 @@
 
 namespace {
 
-// A row count field holds at most 5 digits and reads as 16 bits: no row is
-// longer than this.
-constexpr long kLongestRow = 32767;
-
 // The rows of a raster file, read forwards from the first row's count field,
 // as often as needed. Each is "<n>W", n data bytes, and the next command's
 // "ESC*b"; a field that does not read as a count, or reads as negative, ends
@@ -58,6 +54,7 @@ struct Rows {
     long length;       // current's length without trailing zero bytes
     long previousLength;
     bool sameAsPrevious;
+    long capacity;     // bytes a row may have, as the buffers are now
     unsigned char *encoded;
     // The PackBits of the last row so encoded, while the rows since are the
     // same: enlarged pictures and ruled forms repeat rows.
@@ -66,15 +63,30 @@ struct Rows {
     bool packedValid;
 };
 
-int TakeRows(Rows *r) {
-    const size_t size = static_cast<size_t>(kLongestRow + 8);
-    r->current = static_cast<unsigned char *>(std::calloc(size, 1));
-    r->previous = static_cast<unsigned char *>(std::calloc(size, 1));
-    const long encoded = DeltaRowBound(kLongestRow) > PackBitsBound(kLongestRow) ? DeltaRowBound(kLongestRow)
-                                                                                  : PackBitsBound(kLongestRow);
-    r->encoded = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(encoded)));
-    r->packed = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(PackBitsBound(kLongestRow))));
-    return r->current != nullptr && r->previous != nullptr && r->encoded != nullptr && r->packed != nullptr ? 0 : -1;
+// Makes the buffers hold rows of n bytes. Sized to the rows met, not the
+// longest there can be: memory touched for the first time is costly.
+int FitRows(Rows *r, long n) {
+    if (n <= r->capacity && r->current != nullptr) return 0;
+    long capacity = r->capacity == 0 ? 512 : r->capacity;
+    while (capacity < n) capacity *= 2;
+    const auto size = static_cast<size_t>(capacity + 8);
+    unsigned char **rows[] = {&r->current, &r->previous};
+    for (unsigned char **row : rows) {
+        auto *grown = static_cast<unsigned char *>(std::realloc(*row, size));
+        if (grown == nullptr) return -1;
+        std::memset(grown + r->capacity, 0, size - static_cast<size_t>(r->capacity));
+        *row = grown;
+    }
+    const long bound = DeltaRowBound(capacity) > PackBitsBound(capacity) ? DeltaRowBound(capacity)
+                                                                        : PackBitsBound(capacity);
+    auto *encoded = static_cast<unsigned char *>(std::realloc(r->encoded, static_cast<size_t>(bound)));
+    if (encoded == nullptr) return -1;
+    r->encoded = encoded;
+    auto *packed = static_cast<unsigned char *>(std::realloc(r->packed, static_cast<size_t>(PackBitsBound(capacity))));
+    if (packed == nullptr) return -1;
+    r->packed = packed;
+    r->capacity = capacity;
+    return 0;
 }
 
 void ReleaseRows(Rows *r) {
@@ -85,15 +97,16 @@ void ReleaseRows(Rows *r) {
 }
 
 void StartRows(Rows *r) {
-    std::memset(r->current, 0, static_cast<size_t>(r->currentHeld));
-    std::memset(r->previous, 0, static_cast<size_t>(r->previousHeld));
+    if (r->currentHeld > 0) std::memset(r->current, 0, static_cast<size_t>(r->currentHeld));
+    if (r->previousHeld > 0) std::memset(r->previous, 0, static_cast<size_t>(r->previousHeld));
     r->currentHeld = r->previousHeld = r->length = r->previousLength = 0;
     r->packedValid = false;
 }
 
 // Makes the next row current, the current one the seed: have bytes of it,
-// the rest zero.
-void TakeRow(Rows *r, const unsigned char *bytes, long have) {
+// the rest zero. 0, or -1 when memory is short.
+int TakeRow(Rows *r, const unsigned char *bytes, long have) {
+    if (FitRows(r, have) != 0) return -1;
     unsigned char *swap = r->previous;
     r->previous = r->current;
     r->current = swap;
@@ -108,6 +121,7 @@ void TakeRow(Rows *r, const unsigned char *bytes, long have) {
     r->sameAsPrevious = r->length == r->previousLength &&
                         std::memcmp(r->current, r->previous, static_cast<size_t>(r->length)) == 0;
     r->packedValid = r->packedValid && r->sameAsPrevious;
+    return 0;
 }
 
 // The next row of the stream: its bytes, as far as the file holds them.
@@ -120,8 +134,7 @@ ConvertStatus LoadRow(const RowStream &s, long length, long offset, Rows *r) {
         bytes = ViewBytes(s.file, offset, have);
         if (bytes == nullptr) return kStatusSeekFailed;
     }
-    TakeRow(r, bytes, have);
-    return kStatusOk;
+    return TakeRow(r, bytes, have) == 0 ? kStatusOk : kStatusPassNoMemory;
 }
 
 // The current row in the method given, in r->encoded or r->packed (method
@@ -247,16 +260,11 @@ WritingChoice *StartWritingChoice(Compression compression) {
     auto *choice = static_cast<WritingChoice *>(std::calloc(1, sizeof(WritingChoice)));
     if (choice == nullptr) return nullptr;
     StartMethodChoice(&choice->chooser, compression);
-    if (TakeRows(&choice->rows) != 0) {
-        ReleaseWritingChoice(choice);
-        return nullptr;
-    }
-    StartRows(&choice->rows);
     return choice;
 }
 
 int ChooseWrittenRow(WritingChoice *choice, const unsigned char *row, long length) {
-    TakeRow(&choice->rows, row, length);
+    if (TakeRow(&choice->rows, row, length) != 0) return -1;
     return ChooseCurrentRow(&choice->rows, &choice->chooser);
 }
 
@@ -272,8 +280,7 @@ ConvertStatus CompressRaster(ByteSpan *in, FileView *rows, Compression compressi
     Rows r{};
     MethodChooser chooser;
     StartMethodChoice(&chooser, compression);
-    ConvertStatus status = kStatusPassNoMemory;
-    if (TakeRows(&r) == 0) status = Rewrite(in, rows, &r, &chooser, false, out, figures);
+    ConvertStatus status = Rewrite(in, rows, &r, &chooser, false, out, figures);
     ReleaseMethodChoice(&chooser);
     ReleaseRows(&r);
     return status;

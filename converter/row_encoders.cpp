@@ -41,19 +41,60 @@ long PutLiteral(const unsigned char *row, long start, long end, unsigned char *o
     return 1 + end - start;
 }
 
-// Where row and seed first differ from i on, or n: eight bytes at a time
-// over the stretches that are equal, which most of a page's rows are.
-long NextDifference(const unsigned char *seed, const unsigned char *row, long i, long n) {
-    while (i + 8 <= n) {
-        uint64_t a;
-        uint64_t b;
-        std::memcpy(&a, seed + i, sizeof a);
-        std::memcpy(&b, row + i, sizeof b);
-        if (a != b) break;
-        i += 8;
+// Eight bytes as a number whose low byte is the first, whatever the
+// machine's byte order.
+uint64_t LoadLittle(const unsigned char *bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// Bit k set where seed and row differ in byte k of the 64 (fewer at the
+// row's end) from base: a word at a time and without a branch per byte,
+// since where rows differ is what a branch cannot guess.
+uint64_t DifferingBytes(const unsigned char *seed, const unsigned char *row, long base, long n) {
+    uint64_t bits = 0;
+    long k = 0;
+    for (; k < 64 && base + k + 8 <= n; k += 8) {
+        const uint64_t d = LoadLittle(seed + base + k) ^ LoadLittle(row + base + k);
+        // The high bit of each byte that is not zero, gathered into 8 bits.
+        const uint64_t high = (((d & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | d) & 0x8080808080808080ull;
+        bits |= ((high >> 7) * 0x0102040810204080ull >> 56) << k;
     }
-    while (i < n && seed[i] == row[i]) ++i;
-    return i;
+    for (; k < 64 && base + k < n; ++k) {
+        bits |= static_cast<uint64_t>(seed[base + k] != row[base + k]) << k;
+    }
+    return bits;
+}
+
+// The commands that replace row[start, end), eight bytes at most each; the
+// first is offset from current, the byte after the last one replaced.
+long PutReplacements(const unsigned char *row, long n, long start, long end, long current, unsigned char *out) {
+    long o = 0;
+    for (long i = start; i < end; i += kLongestReplacement) {
+        const long count = end - i < kLongestReplacement ? end - i : kLongestReplacement;
+        const long offset = i - current;
+        const unsigned field = offset < kOffsetFollows ? static_cast<unsigned>(offset) : kOffsetFollows;
+        out[o++] = static_cast<unsigned char>(((count - 1) << 5) | field);
+        if (field == kOffsetFollows) {
+            long rest = offset - kOffsetFollows;
+            for (; rest >= 255; rest -= 255) out[o++] = 255;
+            out[o++] = static_cast<unsigned char>(rest);
+        }
+        // Eight bytes at once where the row has them: the command takes
+        // what it needs, the rest is written over or left as slack.
+        if (i + 8 <= n) {
+            std::memcpy(out + o, row + i, 8);
+        } else {
+            std::memcpy(out + o, row + i, static_cast<size_t>(count));
+        }
+        o += count;
+        current = i + count;
+    }
+    return o;
 }
 
 }  // namespace
@@ -83,26 +124,30 @@ long EncodePackBits(const unsigned char *row, long n, unsigned char *out) {
 }
 
 long EncodeDeltaRow(const unsigned char *seed, const unsigned char *row, long n, unsigned char *out) {
+    // Replacing a byte that is equal costs as much as a new command byte,
+    // so the commands cover the runs of differing bytes and nothing else.
     long o = 0;
     long current = 0;  // the byte after the last one replaced
-    long i = NextDifference(seed, row, 0, n);
-    while (i < n) {
-        // Replacing a byte that is equal costs as much as a new command
-        // byte, so a command covers only differing bytes, eight at most.
-        long end = i + 1;
-        while (end < n && end - i < kLongestReplacement && row[end] != seed[end]) ++end;
-        const long offset = i - current;
-        const unsigned field = offset < kOffsetFollows ? static_cast<unsigned>(offset) : kOffsetFollows;
-        out[o++] = static_cast<unsigned char>(((end - i - 1) << 5) | field);
-        if (field == kOffsetFollows) {
-            long rest = offset - kOffsetFollows;
-            for (; rest >= 255; rest -= 255) out[o++] = 255;
-            out[o++] = static_cast<unsigned char>(rest);
+    long start = -1;   // where the run under way began
+    for (long base = 0; base < n; base += 64) {
+        uint64_t bits = DifferingBytes(seed, row, base, n);
+        long k = 0;  // the bits below k are done
+        while (k < 64) {
+            if (start < 0) {
+                const uint64_t ahead = k == 0 ? bits : bits >> k << k;
+                if (ahead == 0) break;
+                k = __builtin_ctzll(ahead);
+                start = base + k;
+            }
+            const uint64_t equal = k == 0 ? ~bits : ~bits >> k << k;
+            if (equal == 0) break;  // the run goes on in the next 64 bytes
+            k = __builtin_ctzll(equal);
+            const long end = base + k < n ? base + k : n;
+            o += PutReplacements(row, n, start, end, current, out + o);
+            current = end;
+            start = -1;
         }
-        std::memcpy(out + o, row + i, static_cast<size_t>(end - i));
-        o += end - i;
-        current = end;
-        i = NextDifference(seed, row, end, n);
     }
+    if (start >= 0) o += PutReplacements(row, n, start, n, current, out + o);
     return o;
 }

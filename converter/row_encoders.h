@@ -27,9 +27,10 @@ constexpr long PackBitsBound(long n) {
 }
 
 // Bytes of delta row a row of n bytes can take at most: a command byte per
-// replaced byte, and offset bytes fewer than the bytes they pass over.
+// replaced byte, offset bytes fewer than the bytes they pass over, and 8
+// bytes of slack for the last command's copy.
 constexpr long DeltaRowBound(long n) {
-    return 2 * n + 2;
+    return 2 * n + 10;
 }
 
 // Encodes row[0, n) as PackBits into out (at least PackBitsBound(n) bytes);

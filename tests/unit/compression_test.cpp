@@ -138,7 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
         DeltaCase{"Offset31NeedsZeroByte", {}, Join({Repeat(31, 0), {9}}), {0x1F, 0, 9}},
         DeltaCase{"Offset285", {}, Join({Repeat(285, 0), {9}}), {0x1F, 254, 9}},
         DeltaCase{"Offset286TakesAByteOf255", {}, Join({Repeat(286, 0), {9}}), {0x1F, 255, 0, 9}},
-        DeltaCase{"Offset414AsInHpsExample", {}, Join({Repeat(414, 0), {9}}), {0x1F, 255, 128, 9}}),
+        DeltaCase{"Offset414AsInHpsExample", {}, Join({Repeat(414, 0), {9}}), {0x1F, 255, 128, 9}},
+        // Differences are found 64 bytes at a time: a run across that
+        // boundary is one run, cut only every eight bytes.
+        DeltaCase{"RunAcrossSixtyFourBytes", Repeat(80, 0), Join({Repeat(60, 0), Repeat(11, 5), Repeat(9, 0)}),
+                  {0xFF, 29, 5, 5, 5, 5, 5, 5, 5, 5, 0x40, 5, 5, 5}},
+        DeltaCase{"RowEndsInsideARun", {1, 2, 3}, Join({Repeat(63, 0), {7, 7}}),
+                  {0x40, 0, 0, 0, 0x3F, 29, 7, 7}}),
     [](const testing::TestParamInfo<DeltaCase> &info) { return std::string(info.param.name); });
 
 // Random rows of the kinds a page holds (runs, noise, sparse dots), each
