@@ -406,6 +406,35 @@ TEST(CompressionPass, LargeRasterSpoolsAndIsReadInPieces) {
     EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"IN.PCX", "NEGATIVE.PCL", "PLAIN.PCL", "SMALL.PCL"}));
 }
 
+// /D's header dump and /F's forced conversion keep to themselves: a file
+// that only /F converts compresses like any other, and the report carries
+// the dump and the size line both.
+TEST(CompressionWithOtherOptions, DumpAndForce) {
+    TempDir dir;
+    std::string pcx = Logo();
+    pcx[0] = 5;
+    WriteFileBytes(dir / "IN.PCX", pcx);
+    const ProgramResult plain = RunBitloom(dir, {"/D", "/F", "IN", "PLAIN"});
+    ASSERT_EQ(plain.exitStatus, 0) << plain.out;
+    const ProgramResult r = RunBitloom(dir, {"/d", "/f", "/c", "IN", "SMALL"});
+    ASSERT_EQ(r.exitStatus, 0) << r.out;
+    const std::string uncompressed = ReadFileBytes(dir / "PLAIN.PCL");
+    const std::string compressed = ReadFileBytes(dir / "SMALL.PCL");
+    RasterFile before = ReadRaster(uncompressed);
+    RasterFile after = ReadRaster(compressed);
+    ASSERT_TRUE(after.wellFormed);
+    EXPECT_EQ(DecodeRows(&after), DecodeRows(&before));
+    EXPECT_LT(compressed.size(), uncompressed.size());
+    std::string expected = Replace(plain.out, "PLAIN.PCL", "SMALL.PCL");
+    const size_t widthLine = expected.find("Portrait image width");
+    ASSERT_NE(widthLine, std::string::npos);
+    expected.insert(expected.find('\n', widthLine) + 1,
+                    ReportLine(static_cast<long>(compressed.size()), static_cast<long>(uncompressed.size()),
+                               MethodNames(after)));
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(Rendered(dir, "SMALL.PCL"), Rendered(dir, "PLAIN.PCL"));
+}
+
 // A picture without dots has nothing to compress: the run succeeds, and
 // the file is the uncompressed one.
 TEST(CompressionPass, BlankPictureStaysAsItIs) {

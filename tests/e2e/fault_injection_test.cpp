@@ -197,6 +197,12 @@ std::function<void(const TempDir &)> Picture(BitMatrix picture) {
     return [picture](const TempDir &dir) { PutPcx(dir, picture); };
 }
 
+// A large picture is made when its case runs: the cases are built in every
+// test process, and this one takes most of a second to make.
+std::function<void(const TempDir &)> PictureMadeLater(BitMatrix (*make)()) {
+    return [make](const TempDir &dir) { PutPcx(dir, make()); };
+}
+
 // What the folder holds afterwards.
 std::function<void(const TempDir &)> Holds(const std::string &name, std::string bytes) {
     return [name, bytes](const TempDir &dir) {
@@ -296,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kHead + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
                   {"IN.PCL", "IN.TMP"}, Lacks({"IN.PCL", "IN.TMP"})},
         // The converted file fits, the scratch space of its turn does not.
-        FaultCase{"DiskFillsWhileTurningThroughScratchSpace", kBitloom, Picture(HalfFilledRows()), {"/L1", "IN"},
+        FaultCase{"DiskFillsWhileTurningThroughScratchSpace", kBitloom, PictureMadeLater(HalfFilledRows), {"/L1", "IN"},
                   [] { return 10L << 20; }, 9,
                   kHead + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
                   {"IN.PCL", "IN.TMP"}, Lacks({"IN.PCL", "IN.TMP"})},
