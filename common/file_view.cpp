@@ -96,19 +96,23 @@ void CloseFileView(FileView *view) {
     *view = FileView{};
 }
 
+long ReadAt(int fd, unsigned char *into, long count, long offset) {
+    long got = 0;
+    while (got < count) {
+        ssize_t n = pread(fd, into + got, static_cast<size_t>(count - got), offset + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    return got;
+}
+
 int CopyViewBytes(FileView *view, long offset, long length, unsigned char *into) {
     if (view->whole != nullptr) {
         std::memcpy(into, view->whole + offset, static_cast<size_t>(length));
         return 0;
     }
-    long got = 0;
-    while (got < length) {
-        ssize_t n = pread(view->fd, into + got, static_cast<size_t>(length - got), offset + got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        got += n;
-    }
-    return 0;
+    return ReadAt(view->fd, into, length, offset) == length ? 0 : -1;
 }
 
 const unsigned char *ViewBytes(FileView *view, long offset, long length) {
@@ -118,13 +122,7 @@ const unsigned char *ViewBytes(FileView *view, long offset, long length) {
     // Read on from offset: a reader going forwards finds its next bytes
     // here too, and one starting a new sweep starts the buffer over.
     long want = view->size - offset < view->capacity ? view->size - offset : view->capacity;
-    long got = 0;
-    while (got < want) {
-        ssize_t n = pread(view->fd, view->buffer + got, static_cast<size_t>(want - got), offset + got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += n;
-    }
+    const long got = ReadAt(view->fd, view->buffer, want, offset);
     view->start = offset;
     view->end = offset + got;
     return got >= length ? view->buffer : nullptr;

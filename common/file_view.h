@@ -47,6 +47,11 @@ int OpenBufferedFileView(const char *path, long capacity, long holdBytes, FileVi
 
 void CloseFileView(FileView *view);
 
+// Reads count bytes of the file open on fd from offset into into, going on
+// after short reads and signals: the bytes read, fewer at the end of the
+// file or when a read fails.
+long ReadAt(int fd, unsigned char *into, long count, long offset);
+
 // Copies the bytes [offset, offset + length) of the file, which must lie
 // inside it, to into, however many they are: 0, or -1 when a read fails
 // (the file has shrunk, say).

@@ -46,7 +46,7 @@ int OpenSpoolFile(const char *beside) {
     }
     const char *folder = secure_getenv("TMPDIR");
     if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
-    int fd = open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    int fd = OpenUnnamedFile(folder);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
         // A file system without unnamed files: in a shared folder a name
         // no one can guess, given up at once.

@@ -134,12 +134,12 @@ long EncodeDeltaRow(const unsigned char *seed, const unsigned char *row, long n,
         long k = 0;  // the bits below k are done
         while (k < 64) {
             if (start < 0) {
-                const uint64_t ahead = k == 0 ? bits : bits >> k << k;
+                const uint64_t ahead = bits >> k << k;
                 if (ahead == 0) break;
                 k = __builtin_ctzll(ahead);
                 start = base + k;
             }
-            const uint64_t equal = k == 0 ? ~bits : ~bits >> k << k;
+            const uint64_t equal = ~bits >> k << k;
             if (equal == 0) break;  // the run goes on in the next 64 bytes
             k = __builtin_ctzll(equal);
             const long end = base + k < n ? base + k : n;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/file_view.h"
 #include "converter/raster_writer.h"
 
 namespace {
@@ -44,11 +45,15 @@ int OpenNamedScratchFile(const char *path) {
     return fd;
 }
 
+int OpenUnnamedFile(const char *folder) {
+    // O_EXCL: the anonymous file can never be given a name later.
+    return open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+}
+
 int OpenScratchFile(const char *path) {
     char folder[kNameBufferSize];
     FolderOf(path, folder);
-    // O_EXCL: the anonymous file can never be given a name later.
-    int fd = open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    int fd = OpenUnnamedFile(folder);
     if (fd >= 0) return fd;
     return OpenNamedScratchFile(path);
 }
@@ -68,12 +73,5 @@ int WriteScratch(int fd, const unsigned char *bytes, long count, long offset) {
 }
 
 int ReadScratch(int fd, unsigned char *bytes, long count, long offset) {
-    long done = 0;
-    while (done < count) {
-        ssize_t n = pread(fd, bytes + done, static_cast<size_t>(count - done), offset + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        done += n;
-    }
-    return 0;
+    return ReadAt(fd, bytes, count, offset) == count ? 0 : -1;
 }

@@ -13,6 +13,11 @@
 // descriptor, or -1.
 int OpenScratchFile(const char *path);
 
+// A new file in folder for reading and writing that has no name: the
+// descriptor, or -1 with errno set (EOPNOTSUPP or EISDIR where the file
+// system cannot make one).
+int OpenUnnamedFile(const char *folder);
+
 // The fallback of OpenScratchFile alone: the file is created exclusively,
 // so that a file of that name that the run did not make is never opened,
 // overwritten or removed; -1 then.

@@ -58,6 +58,11 @@ int64_t PclUnitsToPage(const PrintEnvironment &env, int64_t value) {
 
 int64_t DecipointsToPage(int64_t value) { return RoundedDiv(value * kUnitsPerDecipoint, kPclValueScale); }
 
+void PlaceCursor(PrintEnvironment *env, int64_t x, int64_t y) {
+    env->x = std::clamp<int64_t>(x, 0, env->logical.width);
+    env->y = std::clamp<int64_t>(y, 0, env->logical.length);
+}
+
 void PushCursor(PrintEnvironment *env) {
     if (env->pushed.size() >= 2 * kPushLimit) return;
     env->pushed.push_back(env->x);
@@ -66,10 +71,11 @@ void PushCursor(PrintEnvironment *env) {
 
 void PopCursor(PrintEnvironment *env) {
     if (env->pushed.empty()) return;
-    env->y = std::clamp<int64_t>(env->pushed.back(), 0, env->logical.length);
+    const int64_t y = env->pushed.back();
     env->pushed.pop_back();
-    env->x = std::clamp<int64_t>(env->pushed.back(), 0, env->logical.width);
+    const int64_t x = env->pushed.back();
     env->pushed.pop_back();
+    PlaceCursor(env, x, y);
 }
 
 int SupportedRasterDpi(int64_t dpi) {

@@ -54,6 +54,9 @@ void MoveY(PrintEnvironment *env, int64_t unitsValue, bool relative);  // page u
 int64_t PclUnitsToPage(const PrintEnvironment &env, int64_t value);
 int64_t DecipointsToPage(int64_t value);
 
+// Puts the cursor at (x, y), within the logical page.
+void PlaceCursor(PrintEnvironment *env, int64_t x, int64_t y);
+
 void PushCursor(PrintEnvironment *env);
 void PopCursor(PrintEnvironment *env);
 

@@ -92,15 +92,9 @@ long MakeAvailable(InputStream *s, long want) {
 long SkipBytes(InputStream *s, long n) {
     long skipped = 0;
     while (skipped < n) {
-        if (s->pos == s->fill) {
-            // Nothing held is needed any more: read into the whole buffer.
-            s->start += s->fill;
-            s->pos = 0;
-            s->fill = 0;
-            Refill(s, 1);
-            if (s->fill == 0) break;
-        }
-        const long step = std::min(n - skipped, s->fill - s->pos);
+        const long held = MakeAvailable(s, 1);
+        if (held == 0) break;
+        const long step = std::min(n - skipped, held);
         s->pos += step;
         skipped += step;
     }

@@ -110,17 +110,15 @@ void SetUpColumns(ColumnMap *map, long originColumn, long clipLeft, long clipRig
     }
 }
 
-void RowSpan(int64_t originRow, int64_t k, int rasterDpi, int deviceDpi, int64_t *top, int64_t *bottom) {
-    *top = originRow + k * deviceDpi / rasterDpi;
-    *bottom = std::max(*top + 1, originRow + (k + 1) * deviceDpi / rasterDpi);
+void RowSpan(int64_t k, int rasterDpi, int deviceDpi, int64_t *top, int64_t *bottom) {
+    *top = k * deviceDpi / rasterDpi;
+    *bottom = std::max(*top + 1, (k + 1) * deviceDpi / rasterDpi);
 }
 
 namespace {
 
-// Sets the device columns [from, to) of the line, within the clip.
+// Sets the device columns [from, to) of the line, which lie within the clip.
 void SetColumns(ColumnMap *map, long from, long to) {
-    from = std::max(from, map->clipLeft);
-    to = std::min(to, map->clipRight);
     unsigned char *line = map->line.data();
     for (long x = from; x < to;) {
         if ((x & 7) == 0 && to - x >= 8) {
@@ -237,14 +235,9 @@ void PaintRasterRow(PageCanvas *canvas, ColumnMap *map, const unsigned char *row
     if (map->rasterDpi == map->deviceDpi && map->originColumn >= map->clipLeft &&
         map->originColumn + dots <= map->clipRight) {
         ShiftRowIntoLine(map, row, &lineFrom, &lineTo);
-        if (lineFrom < lineTo) {
-            PaintRows(canvas, map->line.data(), lineFrom, lineTo, static_cast<long>(std::max<int64_t>(top, 0)),
-                      static_cast<long>(std::min<int64_t>(bottom, canvas->height)));
-            std::memset(map->line.data() + lineFrom, 0, static_cast<size_t>(lineTo - lineFrom));
-        }
-        return;
+    } else {
+        SetRunsInLine(map, row, &lineFrom, &lineTo);
     }
-    SetRunsInLine(map, row, &lineFrom, &lineTo);
     if (lineFrom >= lineTo) return;
     PaintRows(canvas, map->line.data(), lineFrom, lineTo, static_cast<long>(std::max<int64_t>(top, 0)),
               static_cast<long>(std::min<int64_t>(bottom, canvas->height)));

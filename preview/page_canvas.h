@@ -76,8 +76,8 @@ struct ColumnMap {
 void SetUpColumns(ColumnMap *map, long originColumn, long clipLeft, long clipRight, long sourceDots, int rasterDpi,
                   int deviceDpi);
 
-// Device rows [top, bottom) that raster row k covers from originRow.
-void RowSpan(int64_t originRow, int64_t k, int rasterDpi, int deviceDpi, int64_t *top, int64_t *bottom);
+// Device rows [top, bottom), from the raster's first, that raster row k covers.
+void RowSpan(int64_t k, int rasterDpi, int deviceDpi, int64_t *top, int64_t *bottom);
 
 // Paints the raster row (map.dots dots of row), laid rightward on the page,
 // on the device rows [top, bottom); map.line is a blank page row.

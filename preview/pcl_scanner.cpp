@@ -222,14 +222,9 @@ void NextItem(PclScanner *s, PclItem *item) {
     if (x != kEsc) Step(s);
 }
 
-long SkipToEscape(PclScanner *s) {
-    if (!StepOverData(s)) return 0;
-    long skipped = 0;
-    for (int c = Peek(s); c >= 0 && c != kEsc; c = Peek(s)) {
-        Step(s);
-        ++skipped;
-    }
-    return skipped;
+void SkipToEscape(PclScanner *s) {
+    if (!StepOverData(s)) return;
+    for (int c = Peek(s); c >= 0 && c != kEsc; c = Peek(s)) Step(s);
 }
 
 bool SkipPjlLine(PclScanner *s) {

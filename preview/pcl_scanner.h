@@ -72,8 +72,8 @@ void OpenCommandData(PclScanner *scanner, const PclItem &item, CommandData *data
 // The value's whole part, truncated toward zero.
 int64_t WholeValue(const PclItem &item);
 
-// Skips bytes up to (not including) the next ESC; returns how many.
-long SkipToEscape(PclScanner *scanner);
+// Skips bytes up to (not including) the next ESC.
+void SkipToEscape(PclScanner *scanner);
 // Skips one line when it starts with "@PJL"; true if it did.
 bool SkipPjlLine(PclScanner *scanner);
 

@@ -25,15 +25,9 @@ void Span(const SheetAxis &axis, long origin, long near, long far, long *from, l
 
 bool Rightward(const RasterSession &raster) { return !raster.along.vertical && raster.along.sign > 0; }
 
-// A row laid along any other direction than rightward: each run of dots is
-// a rectangle of device dots.
-void PaintTurnedRow(RasterSession *raster, PageCanvas *canvas, long near, long far) {
-    long acrossFrom = 0;
-    long acrossTo = 0;
-    Span(raster->across, raster->originAcross, near, far, &acrossFrom, &acrossTo);
-    acrossFrom = std::max(acrossFrom, raster->acrossLow);
-    acrossTo = std::min(acrossTo, raster->acrossHigh);
-    if (acrossFrom >= acrossTo) return;
+// A row laid along any other direction than rightward, on the device dots
+// [acrossFrom, acrossTo) across it: each run of dots is a rectangle.
+void PaintTurnedRow(RasterSession *raster, PageCanvas *canvas, long acrossFrom, long acrossTo) {
     long at = 0;
     long from = 0;
     long to = 0;
@@ -106,18 +100,22 @@ void PrintSeedRow(RasterSession *raster, PageCanvas *canvas, int64_t times) {
     for (int64_t t = 0; t < times; ++t) {
         int64_t near = 0;
         int64_t far = 0;
-        RowSpan(0, raster->rows, raster->dpi, raster->deviceDpi, &near, &far);
+        RowSpan(raster->rows, raster->dpi, raster->deviceDpi, &near, &far);
         if (near >= beyond) {
             // Beyond the page nothing shows: count the rest at once.
             raster->rows = std::min(raster->rows + (times - t), kRowLimit);
             return;
         }
-        if (Rightward(*raster)) {
-            const int64_t top = std::max<int64_t>(raster->originAcross + near, raster->acrossLow);
-            const int64_t bottom = std::min<int64_t>(raster->originAcross + far, raster->acrossHigh);
-            if (top < bottom) PaintRasterRow(canvas, &raster->columns, raster->seed.data(), top, bottom);
-        } else {
-            PaintTurnedRow(raster, canvas, static_cast<long>(near), static_cast<long>(far));
+        long acrossFrom = 0;
+        long acrossTo = 0;
+        Span(raster->across, raster->originAcross, static_cast<long>(near), static_cast<long>(far), &acrossFrom,
+             &acrossTo);
+        acrossFrom = std::max(acrossFrom, raster->acrossLow);
+        acrossTo = std::min(acrossTo, raster->acrossHigh);
+        if (acrossFrom < acrossTo) {
+            // Rows run rightward only on a portrait page, from the top down.
+            if (Rightward(*raster)) PaintRasterRow(canvas, &raster->columns, raster->seed.data(), acrossFrom, acrossTo);
+            else PaintTurnedRow(raster, canvas, acrossFrom, acrossTo);
         }
         ++raster->rows;
     }
@@ -140,6 +138,5 @@ void EndRaster(RasterSession *raster, PrintEnvironment *env) {
     int64_t x = 0;
     int64_t y = 0;
     FromSheet(env->logical, point, &x, &y);
-    env->x = std::clamp<int64_t>(x, 0, env->logical.width);
-    env->y = std::clamp<int64_t>(y, 0, env->logical.length);
+    PlaceCursor(env, x, y);
 }
