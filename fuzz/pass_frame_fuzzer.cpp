@@ -101,18 +101,18 @@ bool ResolutionReadsBack(const std::string &s) {
            s[3 + digits] == 'R';
 }
 
-// Two or three turns, or turns and the negative, in one pass.
+// Two or three turns, or turns and the negative, in one pass. A run that
+// failed before writing anything failed in the header, as the chain's
+// first pass does; one that wrote a resolution the next turn reads back
+// differently (or not at all) may part from the chain after its first link.
 void CheckFusedTurn(const ByteSpan &in, int quarters, bool negative, BlankRowForm form) {
-    static const PassBody kBodies[2][4] = {
-        {nullptr, RotationBody, HalfTurnBody, ThreeQuarterTurnBody},
-        {nullptr, RotationNegativeBody, HalfTurnNegativeBody, ThreeQuarterTurnNegativeBody}};
-    const PassBody body = kBodies[negative ? 1 : 0][quarters];
+    const PassBody body = FusedTurnBody(quarters, negative);
     std::string fused;
     const ConvertStatus status = Run(in, body, form, ScratchDir() + "/FUSED.PCL", &fused);
     std::string pieces;
     FUZZ_CHECK(RunInPieces(in, body, form, &pieces) == status);
     FUZZ_CHECK(pieces == fused);
-    if (!ResolutionReadsBack(fused)) return;
+    if (!fused.empty() && !ResolutionReadsBack(fused)) return;
     std::string chained;
     FUZZ_CHECK(RunChain(in, quarters, negative, form, &chained) == status);
     FUZZ_CHECK(chained == fused);
@@ -192,10 +192,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Bits 3 and 4: one to three turns; bit 5: the negative after them.
     const int quarters = 1 + ((data[0] >> 3) & 3) % 3;
     const bool negativeAfter = (data[0] & 0x20) != 0;
-    if (rotation && (quarters > 1 || negativeAfter)) {
-        CheckFusedTurn(in, quarters, negativeAfter, form);
-        return 0;
-    }
 
     handed = Handed{};
     inner = rotation ? RotationBody : NegativeBody;
@@ -227,5 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(slowStatus == status);
         FUZZ_CHECK(slow == fast);
     }
+
+    // A fused turn on top of the single turn's checks: its chain starts
+    // with the pass checked above.
+    if (rotation && (quarters > 1 || negativeAfter)) CheckFusedTurn(in, quarters, negativeAfter, form);
     return 0;
 }

@@ -91,18 +91,8 @@ struct Run {
 
 Run Render(const uint8_t *data, size_t size, const PreviewSettings &settings, long capacity, long piece) {
     Run run{kRenderFailed, Seen{settings.page != nullptr, {}}, ""};
-    char *text = nullptr;
-    size_t length = 0;
-    std::FILE *messages = open_memstream(&text, &length);
-    FUZZ_CHECK(messages != nullptr);
-    MemoryPcl memory;
-    InputStream input;
-    FUZZ_CHECK(OpenMemoryPcl(&memory, data, static_cast<long>(size), capacity, piece, &input) == 0);
-    run.status = RenderPcl(&input, settings, CheckPage, &run.seen, messages);
-    CloseInputStream(&input);
-    std::fclose(messages);
-    run.said.assign(text, length);
-    std::free(text);
+    FUZZ_CHECK(RenderMemoryPcl(data, static_cast<long>(size), capacity, piece, -1, settings, CheckPage, &run.seen,
+                               &run.status, &run.said) == 0);
     return run;
 }
 

@@ -126,15 +126,6 @@ std::string ReportLine(long bytes, long uncompressed, const std::string &methods
     return line;
 }
 
-std::vector<std::string> FilesIn(const TempDir &dir) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string Replace(std::string text, const std::string &from, const std::string &to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
@@ -179,6 +170,36 @@ void ExpectCommandsInOrder(RasterFile raster, const std::string &method) {
     }
 }
 
+// SMALL.PCL, written by the run r with method, against PLAIN.PCL, written
+// by the run plain with the same options otherwise: the same header and
+// rows, decoding to the same dots, the mode commands in place, and the
+// plain report with the size line after the width line.
+void ExpectSameDotsAndReport(const TempDir &dir, const std::string &method, const ProgramResult &plain,
+                             const ProgramResult &r) {
+    const std::string uncompressed = ReadFileBytes(dir / "PLAIN.PCL");
+    const std::string compressed = ReadFileBytes(dir / "SMALL.PCL");
+    RasterFile before = ReadRaster(uncompressed);
+    RasterFile after = ReadRaster(compressed);
+    ASSERT_TRUE(after.wellFormed);
+    EXPECT_EQ(after.resolution, before.resolution);
+    EXPECT_EQ(after.headerCommands, before.headerCommands);
+    // One row command per row, so that everything that counts rows
+    // counts the same.
+    EXPECT_EQ(after.rows.size(), before.rows.size());
+    EXPECT_EQ(DecodeRows(&after), DecodeRows(&before));
+    EXPECT_TRUE(after.wellFormed) << "a row does not decode";
+    ExpectCommandsInOrder(after, method);
+    EXPECT_EQ(Rendered(dir, "SMALL.PCL"), Rendered(dir, "PLAIN.PCL"));
+
+    std::string expected = Replace(plain.out, "PLAIN.PCL", "SMALL.PCL");
+    const size_t widthLine = expected.find("Portrait image width");
+    ASSERT_NE(widthLine, std::string::npos);
+    expected.insert(expected.find('\n', widthLine) + 1,
+                    ReportLine(static_cast<long>(compressed.size()), static_cast<long>(uncompressed.size()),
+                               MethodNames(after)));
+    EXPECT_EQ(r.out, expected);
+}
+
 class CompressedRoundTrip : public testing::TestWithParam<std::tuple<PictureCase, OptionCase>> {};
 
 TEST_P(CompressedRoundTrip, PrintsTheDotsOfTheUncompressedFile) {
@@ -202,30 +223,9 @@ TEST_P(CompressedRoundTrip, PrintsTheDotsOfTheUncompressedFile) {
             EXPECT_EQ(r.out, Replace(plain.out, "PLAIN.PCL", "SMALL.PCL"));
             continue;
         }
-        const std::string uncompressed = ReadFileBytes(dir / "PLAIN.PCL");
-        const std::string compressed = ReadFileBytes(dir / "SMALL.PCL");
-        RasterFile before = ReadRaster(uncompressed);
-        RasterFile after = ReadRaster(compressed);
-        ASSERT_TRUE(after.wellFormed);
-        EXPECT_EQ(after.resolution, before.resolution);
-        EXPECT_EQ(after.headerCommands, before.headerCommands);
-        // One row command per row, so that everything that counts rows
-        // counts the same.
-        EXPECT_EQ(after.rows.size(), before.rows.size());
-        EXPECT_EQ(DecodeRows(&after), DecodeRows(&before));
-        EXPECT_TRUE(after.wellFormed) << "a row does not decode";
-        ExpectCommandsInOrder(after, method);
-        EXPECT_EQ(Rendered(dir, "SMALL.PCL"), Rendered(dir, "PLAIN.PCL"));
-
-        // The report: the plain one, and one line more.
-        std::string expected = Replace(plain.out, "PLAIN.PCL", "SMALL.PCL");
-        const size_t widthLine = expected.find("Portrait image width");
-        expected.insert(expected.find('\n', widthLine) + 1,
-                        ReportLine(static_cast<long>(compressed.size()), static_cast<long>(uncompressed.size()),
-                                   MethodNames(after)));
-        EXPECT_EQ(r.out, expected);
-        sizes[method] = static_cast<long>(compressed.size());
-        sizes["plain"] = static_cast<long>(uncompressed.size());
+        ExpectSameDotsAndReport(dir, method, plain, r);
+        sizes[method] = static_cast<long>(ReadFileBytes(dir / "SMALL.PCL").size());
+        sizes["plain"] = static_cast<long>(ReadFileBytes(dir / "PLAIN.PCL").size());
     }
     if (plain.exitStatus == 0) {
         EXPECT_LE(sizes["/C"], sizes["plain"]);
@@ -286,7 +286,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"MethodTwentyThree", {"/C23", "IN"}, kBanner + kUsage}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
-const std::string kHead = "BITLOOM Version 1.62a\n*** Converting IN.PCX (PCX Version 5)\n*** Writing output to ";
 
 // Straight to a printer port the raster waits in an unnamed spool file, is
 // compressed from there, and the port gets what the file would hold.
@@ -324,7 +323,7 @@ TEST(CompressedToPort, FullDeviceFailsTheRun) {
     ProgramResult r = RunBitloom(dir, {"/C", "IN", "LPT3"});
     EXPECT_EQ(r.exitStatus, 249);
     // The message names the port's descriptor and the bytes it refused.
-    EXPECT_EQ(r.out.rfind(kHead + "LPT3...Error Writing Converted Image (", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind(kConvertingIn + "LPT3...Error Writing Converted Image (", 0), 0u) << r.out;
     EXPECT_TRUE(r.out.ends_with(" " + size + ")\nNot Completed.\n")) << r.out;
     EXPECT_EQ(r.err, "bitloom: LPT3 (/dev/full): No space left on device\n");
 }
@@ -337,7 +336,7 @@ TEST(CompressedToPort, PassesStillRefuseThePort) {
     for (const char *pass : {"/L1", "/N"}) {
         PortFile port("lpt1");
         ProgramResult r = RunBitloom(dir, {"/C", pass, "IN", "LPT1"});
-        EXPECT_EQ(r.out, kHead + "LPT1...Not Completed.\nError 4\n");
+        EXPECT_EQ(r.out, kConvertingIn + "LPT1...Not Completed.\nError 4\n");
         EXPECT_EQ(r.exitStatus, 4);
         RasterFile sent = ReadRaster(port.Received());
         EXPECT_TRUE(sent.wellFormed);
@@ -354,7 +353,7 @@ TEST(CompressionPass, ForeignTemporaryFileSurvives) {
     WriteFileBytes(dir / "IN.PCX", BlankRowsBetween());
     WriteFileBytes(dir / "IN.TMP", "not ours");
     ProgramResult r = RunBitloom(dir, {"/C", "/N", "IN"});
-    EXPECT_EQ(r.out, kHead + "IN.PCL...Not Completed.\nError 4\n");
+    EXPECT_EQ(r.out, kConvertingIn + "IN.PCL...Not Completed.\nError 4\n");
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_EQ(ReadFileBytes(dir / "IN.TMP"), "not ours");
     ASSERT_EQ(RunBitloom(dir, {"IN", "PLAIN"}).exitStatus, 0);
@@ -403,7 +402,7 @@ TEST(CompressionPass, LargeRasterSpoolsAndIsReadInPieces) {
         RasterFile small = ReadRaster(ReadFileBytes(dir / "SMALL.PCL"));
         EXPECT_TRUE(DecodeRows(&small) == DecodeRows(&expected));
     }
-    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"IN.PCX", "NEGATIVE.PCL", "PLAIN.PCL", "SMALL.PCL"}));
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"IN.PCX", "NEGATIVE.PCL", "PLAIN.PCL", "SMALL.PCL"}));
 }
 
 // /D's header dump and /F's forced conversion keep to themselves: a file
@@ -418,21 +417,9 @@ TEST(CompressionWithOtherOptions, DumpAndForce) {
     ASSERT_EQ(plain.exitStatus, 0) << plain.out;
     const ProgramResult r = RunBitloom(dir, {"/d", "/f", "/c", "IN", "SMALL"});
     ASSERT_EQ(r.exitStatus, 0) << r.out;
-    const std::string uncompressed = ReadFileBytes(dir / "PLAIN.PCL");
-    const std::string compressed = ReadFileBytes(dir / "SMALL.PCL");
-    RasterFile before = ReadRaster(uncompressed);
-    RasterFile after = ReadRaster(compressed);
-    ASSERT_TRUE(after.wellFormed);
-    EXPECT_EQ(DecodeRows(&after), DecodeRows(&before));
-    EXPECT_LT(compressed.size(), uncompressed.size());
-    std::string expected = Replace(plain.out, "PLAIN.PCL", "SMALL.PCL");
-    const size_t widthLine = expected.find("Portrait image width");
-    ASSERT_NE(widthLine, std::string::npos);
-    expected.insert(expected.find('\n', widthLine) + 1,
-                    ReportLine(static_cast<long>(compressed.size()), static_cast<long>(uncompressed.size()),
-                               MethodNames(after)));
-    EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(Rendered(dir, "SMALL.PCL"), Rendered(dir, "PLAIN.PCL"));
+    EXPECT_NE(plain.out.find("manufacturer = 5\n"), std::string::npos) << plain.out;
+    ExpectSameDotsAndReport(dir, "/C", plain, r);
+    EXPECT_LT(ReadFileBytes(dir / "SMALL.PCL").size(), ReadFileBytes(dir / "PLAIN.PCL").size());
 }
 
 // A picture without dots has nothing to compress: the run succeeds, and

@@ -131,10 +131,7 @@ TEST(ConverterPasses, PictureTooLargeToMapIsTurnedThroughScratchSpace) {
     ASSERT_TRUE(raster.wellFormed);
     EXPECT_TRUE(RenderRaster(raster) == Expected(picture, 3, true));
     EXPECT_FALSE(FileExists(dir / "IN.TMP"));
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"IN.PCL", "IN.PCX"}));
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"IN.PCL", "IN.PCX"}));
 }
 
 TEST(ConverterPasses, BlankRowsOfPassesFollowTheRunsForm) {
@@ -160,13 +157,12 @@ TEST(ConverterPasses, BundledSampleNegativeIsExactInverse) {
     EXPECT_EQ(negative, Normalize(Invert(plain)));
 }
 
-const std::string kHead = "BITLOOM Version 1.62a\n*** Converting IN.PCX (PCX Version 5)\n*** Writing output to ";
 
 TEST(ConverterPassFailures, AllWhitePictureCannotBeInverted) {
     TempDir dir;
     WriteFileBytes(dir / "IN.PCX", MakePcx(BitMatrix(16, 4)));
     ProgramResult r = RunBitloom(dir, {"/N", "IN"});
-    EXPECT_EQ(r.out, kHead + "IN.PCL...Not Completed.\nError 14\n");
+    EXPECT_EQ(r.out, kConvertingIn + "IN.PCL...Not Completed.\nError 14\n");
     EXPECT_EQ(r.exitStatus, 14);
     EXPECT_EQ(ReadFileBytes(dir / "IN.PCL"), Esc("ESC*t300RESC*r1A"));
     EXPECT_FALSE(FileExists(dir / "IN.TMP"));
@@ -177,7 +173,7 @@ TEST(ConverterPassFailures, ForeignTemporaryFileSurvives) {
     WriteFileBytes(dir / "IN.PCX", MakePcx(kL));
     WriteFileBytes(dir / "OUT.TMP", "not ours");
     ProgramResult r = RunBitloom(dir, {"/L1", "IN", "OUT"});
-    EXPECT_EQ(r.out, kHead + "OUT.PCL...Not Completed.\nError 4\n");
+    EXPECT_EQ(r.out, kConvertingIn + "OUT.PCL...Not Completed.\nError 4\n");
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_EQ(ReadFileBytes(dir / "OUT.TMP"), "not ours");
     EXPECT_EQ(RenderRaster(ReadRaster(ReadFileBytes(dir / "OUT.PCL"))), Normalize(kL));
@@ -189,7 +185,7 @@ TEST(ConverterPassFailures, PrinterPortIsNeverMoved) {
     WriteFileBytes(port, "");
     WriteFileBytes(dir / "IN.PCX", MakePcx(kDot));
     ProgramResult r = RunBitloom(dir, {"/N", "IN", "LPT1"});
-    EXPECT_EQ(r.out, kHead + "LPT1...Not Completed.\nError 4\n");
+    EXPECT_EQ(r.out, kConvertingIn + "LPT1...Not Completed.\nError 4\n");
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_EQ(ReadFileBytes(port), Esc("ESC*t300RESC*r1AESC*b1W\x80" "ESC*rB"));
     EXPECT_FALSE(FileExists(dir / "LTMP"));
@@ -203,7 +199,7 @@ TEST(ConverterPassFailures, WriteFailureInPassRemovesOutput) {
     WriteFileBytes(dir / "IN.PCX", MakePcx(wide));
     ProgramResult r = RunBitloom(dir, {"/L1", "IN"}, 2000);
     EXPECT_EQ(r.exitStatus, 9);
-    EXPECT_EQ(r.out.rfind(kHead + "IN.PCL...Error Writing Converted Image (", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind(kConvertingIn + "IN.PCL...Error Writing Converted Image (", 0), 0u) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 24), "\nNot Completed.\nError 9\n");
     EXPECT_FALSE(FileExists(dir / "IN.PCL"));
     EXPECT_FALSE(FileExists(dir / "IN.TMP"));

@@ -134,7 +134,6 @@ long UnlimitedOutputSize(const BitMatrix &picture, const std::vector<std::string
     return static_cast<long>(UnlimitedOutput(picture, options).size());
 }
 
-const std::string kHead = "BITLOOM Version 1.62a\n*** Converting IN.PCX (PCX Version 5)\n*** Writing output to ";
 
 enum Program { kBitloom, kDownload };
 
@@ -267,21 +266,21 @@ INSTANTIATE_TEST_SUITE_P(
                       PutPcx(dir, Dot());
                       WriteFileBytes(dir / "NOTDIR.TXT", "a file, not a folder");
                   },
-                  {"IN", "NOTDIR.TXT/OUT"}, nullptr, 255, kHead + "NOTDIR.TXT/OUT.PCL...Not Completed.\n", {}},
+                  {"IN", "NOTDIR.TXT/OUT"}, nullptr, 255, kConvertingIn + "NOTDIR.TXT/OUT.PCL...Not Completed.\n", {}},
         FaultCase{"OutputNameTakenByAFolder", kBitloom,
                   [](const TempDir &dir) {
                       PutPcx(dir, Dot());
                       std::filesystem::create_directory(dir / "OUT.PCL");
                       WriteFileBytes(dir / "OUT.PCL/KEEP", "kept");
                   },
-                  {"IN", "OUT"}, nullptr, 255, kHead + "OUT.PCL...Not Completed.\n", {}},
+                  {"IN", "OUT"}, nullptr, 255, kConvertingIn + "OUT.PCL...Not Completed.\n", {}},
 
         // Writes that fail: a full device, a file-size limit (a nearly
         // full disk) during the conversion and during a pass.
         FaultCase{"OutputToFullDevice", kBitloom, Picture(Dot()), {"IN", "LPT3"}, nullptr, 249,
-                  kHead + "LPT3...Error Writing Converted Image (4 22)\nNot Completed.\n", {}},
+                  kConvertingIn + "LPT3...Error Writing Converted Image (4 22)\nNot Completed.\n", {}},
         FaultCase{"DiskFillsDuringConversion", kBitloom, Picture(Stripes()), {"IN"}, [] { return 20000L; }, 249,
-                  kHead + "IN.PCL...Error Writing Converted Image (4 {n})\nNot Completed.\n", {"IN.PCL"},
+                  kConvertingIn + "IN.PCL...Error Writing Converted Image (4 {n})\nNot Completed.\n", {"IN.PCL"},
                   [](const TempDir &dir) {
                       // The partly written output stays, cut at the limit.
                       EXPECT_EQ(ReadFileBytes(dir / "IN.PCL").size(), 20000u);
@@ -289,22 +288,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Everything but the last byte fits: only the final flush fails.
         FaultCase{"LastByteOfConversionDoesNotFit", kBitloom, Picture(Dot()), {"IN"},
                   [] { return static_cast<long>(kDotRaster.size()) - 1; }, 249,
-                  kHead + "IN.PCL...Error Writing Converted Image (4 22)\nNot Completed.\n", {"IN.PCL"},
+                  kConvertingIn + "IN.PCL...Error Writing Converted Image (4 22)\nNot Completed.\n", {"IN.PCL"},
                   HoldsPrefixOf("IN.PCL", kDotRaster)},
         // Compressed, the raster waits in an unnamed file beside the output
         // until its rows are written: the disk fills there first, and the
         // output, begun, holds nothing.
         FaultCase{"DiskFillsWhileCompressedRasterWaits", kBitloom, Picture(Stripes()), {"/C", "IN"},
                   [] { return UnlimitedOutputSize(Stripes(), {"/C"}) / 2; }, 249,
-                  kHead + "IN.PCL...Error Writing Converted Image (5 {n})\nNot Completed.\n", {"IN.PCL"},
+                  kConvertingIn + "IN.PCL...Error Writing Converted Image (5 {n})\nNot Completed.\n", {"IN.PCL"},
                   Holds("IN.PCL", "")},
         FaultCase{"DiskFillsDuringTurn", kBitloom, Picture(WideAndShort()), {"/L1", "IN"}, [] { return 2000L; }, 9,
-                  kHead + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
+                  kConvertingIn + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
                   {"IN.PCL", "IN.TMP"}, Lacks({"IN.PCL", "IN.TMP"})},
-        // The converted file fits, the scratch space of its turn does not.
+        // The converted file fits, the scratch space of its turn does not:
+        // the write that fails is a tile's, 16000 turned rows of 32 bytes.
         FaultCase{"DiskFillsWhileTurningThroughScratchSpace", kBitloom, PictureMadeLater(HalfFilledRows), {"/L1", "IN"},
                   [] { return 10L << 20; }, 9,
-                  kHead + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
+                  kConvertingIn + "IN.PCL...Error Writing Converted Image ({n} 512000)\nNot Completed.\nError 9\n",
                   {"IN.PCL", "IN.TMP"}, Lacks({"IN.PCL", "IN.TMP"})},
         // The converted file fits, its negative does not, by one byte.
         FaultCase{"LastByteOfNegativeDoesNotFit", kBitloom, Picture(SparseRows()), {"/N", "IN"},
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_LT(converted, inverted - 1);
                       return inverted - 1;
                   },
-                  9, kHead + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
+                  9, kConvertingIn + "IN.PCL...Error Writing Converted Image ({n} {n})\nNot Completed.\nError 9\n",
                   {"IN.PCL", "IN.TMP"}, Lacks({"IN.PCL", "IN.TMP"})},
 
         // Names planted where the run would write.
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PutPcx(dir, Dot());
                       WriteFileBytes(dir / "IN.TMP", "not ours");
                   },
-                  {"/N", "IN"}, nullptr, 4, kHead + "IN.PCL...Not Completed.\nError 4\n", {"IN.PCL"},
+                  {"/N", "IN"}, nullptr, 4, kConvertingIn + "IN.PCL...Not Completed.\nError 4\n", {"IN.PCL"},
                   Holds("IN.PCL", kDotRaster)},
         // Without a turn or a negative the compression needs no temporary
         // file: one planted there stays as it was, and the run succeeds.
@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFileBytes(dir / "VICTIM", "keep me");
                       ASSERT_EQ(symlink("VICTIM", (dir / "IN.TMP").c_str()), 0);
                   },
-                  {"/N", "IN"}, nullptr, 4, kHead + "IN.PCL...Not Completed.\nError 4\n", {"IN.PCL"},
+                  {"/N", "IN"}, nullptr, 4, kConvertingIn + "IN.PCL...Not Completed.\nError 4\n", {"IN.PCL"},
                   Holds("IN.PCL", kDotRaster)},
         // A dangling link would create its target if it were followed.
         FaultCase{"DanglingLinkAtTemporaryName", kBitloom,
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PutPcx(dir, Dot());
                       ASSERT_EQ(symlink("PLANTED", (dir / "IN.TMP").c_str()), 0);
                   },
-                  {"/L2", "IN"}, nullptr, 4, kHead + "IN.PCL...Not Completed.\nError 4\n", {"IN.PCL"},
+                  {"/L2", "IN"}, nullptr, 4, kConvertingIn + "IN.PCL...Not Completed.\nError 4\n", {"IN.PCL"},
                   Lacks({"PLANTED"})},
         // A link at the output name is removed, not written through.
         FaultCase{"LinkAtOutputName", kBitloom,
@@ -375,7 +375,7 @@ TEST(FaultInjection, OutputFolderWithoutWritePermission) {
     const Snapshot before = TakeSnapshot(dir.path());
     ProgramResult r = RunBitloom(dir, {"IN", folder + "/OUT"});
     EXPECT_EQ(r.exitStatus, 255);
-    EXPECT_EQ(r.out, kHead + folder + "/OUT.PCL...Not Completed.\n");
+    EXPECT_EQ(r.out, kConvertingIn + folder + "/OUT.PCL...Not Completed.\n");
     EXPECT_FALSE(FileExists(folder + "/OUT.PCL"));
     EXPECT_TRUE(TakeSnapshot(dir.path()) == before);
 }

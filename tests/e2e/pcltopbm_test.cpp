@@ -378,7 +378,10 @@ TEST_P(PcltopbmOrientation, TurnsTheLogicalPageOnTheSheet) {
     EXPECT_EQ(images[0].ToText(), expected.ToText());
     // The stream's own ESC&l0O still counts.
     const std::string portrait = Esc("ESC&l0O") + stream;
-    EXPECT_EQ(ReadPbmStream(RunPcltopbm(dir, {"-orientation", c.orientation}, &portrait).out)[0], kRasterAt300);
+    const std::vector<BitMatrix> portraitImages =
+        ReadPbmStream(RunPcltopbm(dir, {"-orientation", c.orientation}, &portrait).out);
+    ASSERT_EQ(portraitImages.size(), 1u);
+    EXPECT_EQ(portraitImages[0], kRasterAt300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcltopbm, PcltopbmOrientation,

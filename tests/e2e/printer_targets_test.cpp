@@ -359,7 +359,6 @@ TEST(ConverterToPort, NetworkPrinterAndCommandReceiveTheRaster) {
     }
 }
 
-const std::string kHead = "BITLOOM Version 1.62a\n*** Converting IN.PCX (PCX Version 5)\n*** Writing output to ";
 
 TEST(ConverterToPort, FailuresAreExplained) {
     struct Case {
@@ -373,10 +372,10 @@ TEST(ConverterToPort, FailuresAreExplained) {
     const std::string refused = SocketTarget("127.0.0.1", refusing.port());
     // The pipe to the command is descriptors 4 and 5, behind the picture's 3.
     const Case cases[] = {
-        {"CannotConnect", refused, 255, kHead + "LPT1...Not Completed.\n",
+        {"CannotConnect", refused, 255, kConvertingIn + "LPT1...Not Completed.\n",
          "bitloom: LPT1 (" + refused + "): Connection refused\n"},
         {"CommandFails", "|cat > /dev/null; exit 3", 249,
-         kHead + "LPT1...Error Writing Converted Image (5 22)\nNot Completed.\n",
+         kConvertingIn + "LPT1...Error Writing Converted Image (5 22)\nNot Completed.\n",
          "bitloom: LPT1 (|cat > /dev/null; exit 3): the command exited with 3\n"},
     };
     for (const Case &c : cases) {

@@ -21,6 +21,10 @@ inline ProgramResult RunBitloom(const TempDir &dir, const std::vector<std::strin
 
 inline const std::string kBitloomBanner = "BITLOOM Version 1.62a\n";
 
+// What a conversion of IN.PCX prints before its output's name.
+inline const std::string kConvertingIn =
+    kBitloomBanner + "*** Converting IN.PCX (PCX Version 5)\n*** Writing output to ";
+
 // The usage text, after the banner.
 inline const std::string kBitloomUsage =
     "\nBITLOOM - PCX To PCL File Conversion Utility\n"

@@ -2,6 +2,7 @@
 #define TESTS_SUPPORT_FILES_H
 
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes.
@@ -21,6 +22,8 @@ private:
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
 bool FileExists(const std::string &path);
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string &folder);
 
 // "\x1b" spelled ESC in expectations, so they read like the command texts.
 std::string Esc(const std::string &text);

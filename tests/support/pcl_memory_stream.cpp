@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,4 +27,27 @@ int OpenMemoryPcl(MemoryPcl *memory, const unsigned char *bytes, long size, long
                   InputStream *stream) {
     *memory = MemoryPcl{bytes, size, 0, piece, -1};
     return OpenSourceStream(ReadPclMemory, memory, "memory", capacity, stream);
+}
+
+int RenderMemoryPcl(const unsigned char *bytes, long size, long capacity, long piece, long failAfter,
+                    const PreviewSettings &settings, PageSink sink, void *context, RenderStatus *status,
+                    std::string *said) {
+    char *text = nullptr;
+    size_t length = 0;
+    std::FILE *messages = open_memstream(&text, &length);
+    if (messages == nullptr) return -1;
+    MemoryPcl memory;
+    InputStream input;
+    if (OpenMemoryPcl(&memory, bytes, size, capacity, piece, &input) != 0) {
+        std::fclose(messages);
+        std::free(text);
+        return -1;
+    }
+    memory.failAfter = failAfter;
+    *status = RenderPcl(&input, settings, sink, context, messages);
+    CloseInputStream(&input);
+    std::fclose(messages);
+    said->assign(text, length);
+    std::free(text);
+    return 0;
 }

@@ -1,7 +1,10 @@
 #ifndef TESTS_SUPPORT_PCL_MEMORY_STREAM_H
 #define TESTS_SUPPORT_PCL_MEMORY_STREAM_H
 
+#include <string>
+
 #include "preview/input_stream.h"
+#include "preview/pcl_interpreter.h"
 
 // A PCL stream in memory read as pcltopbm reads a pipe: through a buffer of
 // capacity bytes, each read handing over at most piece bytes; once
@@ -18,5 +21,12 @@ struct MemoryPcl {
 // memory must outlive the stream.
 int OpenMemoryPcl(MemoryPcl *memory, const unsigned char *bytes, long size, long capacity, long piece,
                   InputStream *stream);
+
+// pcltopbm's interpreter run on size bytes in memory, read as above, each
+// page handed to sink: 0 with its status in *status and what it said in
+// *said, or -1 when the stream cannot be set up.
+int RenderMemoryPcl(const unsigned char *bytes, long size, long capacity, long piece, long failAfter,
+                    const PreviewSettings &settings, PageSink sink, void *context, RenderStatus *status,
+                    std::string *said);
 
 #endif

@@ -1,8 +1,5 @@
 #include "tests/support/pcl_render.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "tests/support/files.h"
@@ -23,21 +20,11 @@ int CollectPage(void *context, const PageCanvas &canvas, const DotBox &) {
 }  // namespace
 
 Rendered RenderWith(const std::string &stream, const PreviewSettings &settings, Reading reading) {
-    Rendered r;
-    char *text = nullptr;
-    size_t length = 0;
-    std::FILE *messages = open_memstream(&text, &length);
-    MemoryPcl memory;
-    InputStream input;
-    EXPECT_EQ(OpenMemoryPcl(&memory, reinterpret_cast<const unsigned char *>(stream.data()),
-                            static_cast<long>(stream.size()), reading.capacity, reading.piece, &input),
+    Rendered r{kRenderFailed, {}, ""};
+    EXPECT_EQ(RenderMemoryPcl(reinterpret_cast<const unsigned char *>(stream.data()), static_cast<long>(stream.size()),
+                              reading.capacity, reading.piece, reading.failAfter, settings, CollectPage, &r.pages,
+                              &r.status, &r.messages),
               0);
-    memory.failAfter = reading.failAfter;
-    r.status = RenderPcl(&input, settings, CollectPage, &r.pages, messages);
-    CloseInputStream(&input);
-    std::fclose(messages);
-    r.messages.assign(text, length);
-    std::free(text);
     return r;
 }
 

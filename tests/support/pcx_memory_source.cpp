@@ -1,5 +1,6 @@
 #include "tests/support/pcx_memory_source.h"
 
+#include <cstdio>
 #include <cstring>
 
 long ReadMemory(void *context, unsigned char *bytes, long size) {
@@ -15,4 +16,11 @@ long ReadMemory(void *context, unsigned char *bytes, long size) {
     std::memcpy(bytes, reader->bytes->data() + reader->pos, static_cast<size_t>(n));
     reader->pos += n;
     return n;
+}
+
+ConverterNames NamesIn(const TempDir &dir, const char *output) {
+    ConverterNames names;
+    std::snprintf(names.pcx, sizeof names.pcx, "IN.PCX");
+    std::snprintf(names.output, sizeof names.output, "%s", (dir / output).c_str());
+    return names;
 }

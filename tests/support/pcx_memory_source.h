@@ -4,6 +4,7 @@
 #include <string>
 
 #include "converter/pcx_decoder.h"
+#include "tests/support/files.h"
 
 // PCX bytes held in memory, handed out at most `piece` bytes a read, so the
 // decoder's piece boundaries fall where a test wants them; after `failAfter`
@@ -20,5 +21,9 @@ long ReadMemory(void *context, unsigned char *bytes, long size);
 inline PcxSource MemorySource(MemoryReader *reader) {
     return PcxSource{ReadMemory, reader};
 }
+
+// The names of a run from a memory source: the picture's name for the
+// messages, and the output file `output` in dir.
+ConverterNames NamesIn(const TempDir &dir, const char *output);
 
 #endif

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/pass_bodies.h"
+
 namespace {
 
 // A one-byte read after a seek; what lies beyond the file reads as 0.
@@ -60,4 +62,11 @@ ConvertStatus SlowNegativeBody(FileView *file, const RowIndex &index, PassWriter
         if (PassEmitRow(writer, row.data(), static_cast<int>(len)) != 0) return kStatusPassWriteFailed;
     }
     return kStatusOk;
+}
+
+PassBody FusedTurnBody(int quarters, bool negative) {
+    static const PassBody kBodies[2][3] = {
+        {RotationBody, HalfTurnBody, ThreeQuarterTurnBody},
+        {RotationNegativeBody, HalfTurnNegativeBody, ThreeQuarterTurnNegativeBody}};
+    return quarters >= 1 && quarters <= 3 ? kBodies[negative ? 1 : 0][quarters - 1] : nullptr;
 }

@@ -9,4 +9,8 @@
 ConvertStatus SlowRotationBody(FileView *file, const RowIndex &index, PassWriter *writer);
 ConvertStatus SlowNegativeBody(FileView *file, const RowIndex &index, PassWriter *writer);
 
+// The fast body that makes quarters (1 to 3) quarter turns, and the negative
+// after them when asked, in one pass: the one the converter picks for them.
+PassBody FusedTurnBody(int quarters, bool negative);
+
 #endif

@@ -164,34 +164,53 @@ TEST(PassBodies, RowsCutShortAfterIndexingAreAReadFailure) {
     }
 }
 
+// At least rows and width bytes, and up to moreRows and moreWidth more.
+struct RasterShape {
+    int rows, moreRows, width, moreWidth;
+};
+
 // Pictures wider than the rotation's band, or tall enough that a band
-// covers few byte columns, or so tall that it covers the fewest it may, or
-// larger than the cache, where a band covers 64 byte columns, so that it
-// builds them in several bands (and, read through a buffer, in several
-// sweeps); rows of every length and the blank forms among them.
+// covers few byte columns, or so tall that it covers the fewest it may, so
+// that it builds them in several bands (and, read through a buffer, in
+// several sweeps). Each test adds a larger shape of its own.
+constexpr RasterShape kBandShapes[] = {{1, 20, 513, 1500}, {150, 300, 60, 250}, {8200, 1000, 5, 20}};
+
+// How the rows are filled: mixed, with both blank forms and zero bytes
+// among them at random; or else full of random bytes, with the first
+// blankTop rows blank and the first blankLeft bytes of every row zero.
+struct RowFill {
+    bool mixed;
+    int blankTop;
+    int blankLeft;
+};
+
+std::string BandedRaster(std::mt19937 &rng, const RasterShape &shape, const RowFill &fill) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int rows = shape.rows + pick(shape.moreRows);
+    const int width = shape.width + pick(shape.moreWidth);
+    std::string s = Esc("ESC*t300RESC*r1A");
+    for (int r = 0; r < rows; ++r) {
+        const int form = fill.mixed ? pick(5) : 2;  // 0 and 1: the blank forms
+        if (form == 1) {
+            s += Esc("ESC*b1W") + '\0';
+            continue;
+        }
+        const int n = form == 0 || r < fill.blankTop ? 0 : 1 + pick(width);
+        s += Esc("ESC*b" + std::to_string(n) + "W");
+        for (int b = 0; b < n; ++b) {
+            s += static_cast<char>(b < fill.blankLeft || (fill.mixed && pick(3) == 0) ? 0 : rng() & 0xFF);
+        }
+    }
+    return s + Esc("ESC*rB");
+}
+
+// The band shapes, and pictures larger than the cache, where a band covers
+// 64 byte columns; rows of every length and the blank forms among them.
 TEST(PassBodies, RotationInBandsMatchesSlowTranscription) {
     std::mt19937 rng(5);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const struct { int rows, moreRows, width, moreWidth; } shapes[] = {
-        {1, 20, 513, 1500}, {150, 300, 60, 250}, {8200, 1000, 5, 20}, {2400, 200, 1000, 100}};
+    const RasterShape beyondCache{2400, 200, 1000, 100};
     for (int i = 0; i < 14; ++i) {
-        const auto &shape = shapes[i % 4];
-        int rows = shape.rows + pick(shape.moreRows);
-        int width = shape.width + pick(shape.moreWidth);
-        std::string s = Esc("ESC*t300RESC*r1A");
-        for (int r = 0; r < rows; ++r) {
-            int form = pick(5);
-            if (form == 0) {
-                s += Esc("ESC*b0W");
-            } else if (form == 1) {
-                s += Esc("ESC*b1W") + '\0';
-            } else {
-                int n = 1 + pick(width);
-                s += Esc("ESC*b" + std::to_string(n) + "W");
-                for (int b = 0; b < n; ++b) s += static_cast<char>(pick(3) == 0 ? 0 : rng() & 0xFF);
-            }
-        }
-        s += Esc("ESC*rB");
+        const std::string s = BandedRaster(rng, i % 4 < 3 ? kBandShapes[i % 4] : beyondCache, {true, 0, 0});
         const std::string turned = Transform(s, SlowRotationBody);
         ASSERT_EQ(Transform(s, RotationBody), turned) << "case " << i;
         // In sweeps of a few bands, through a window and a buffer that the
@@ -204,13 +223,6 @@ TEST(PassBodies, RotationInBandsMatchesSlowTranscription) {
 // result, or that result again when it ended with a status other than 0.
 std::string NextLink(const std::string &result, PassBody body, BlankRowForm form) {
     return result.rfind("status 0: ", 0) == 0 ? Transform(result.substr(10), body, form) : result;
-}
-
-PassBody FusedTurn(int quarters, bool negative) {
-    static const PassBody kBodies[2][4] = {
-        {nullptr, RotationBody, HalfTurnBody, ThreeQuarterTurnBody},
-        {nullptr, RotationNegativeBody, HalfTurnNegativeBody, ThreeQuarterTurnNegativeBody}};
-    return kBodies[negative ? 1 : 0][quarters];
 }
 
 // A fused turn writes what the chain of single passes that it stands for
@@ -229,7 +241,7 @@ void ExpectLikeTheChain(const std::string &input, BlankRowForm form, long hold, 
             if (quarters == 1 && !negative) continue;  // the rotation itself
             SCOPED_TRACE(what + ", " + std::to_string(quarters) + " quarters" + (negative ? " and negative" : ""));
             const std::string chained = negative ? NextLink(turned, SlowNegativeBody, form) : turned;
-            const PassBody body = FusedTurn(quarters, negative);
+            const PassBody body = FusedTurnBody(quarters, negative);
             ASSERT_EQ(Transform(input, body, form), chained);
             ASSERT_EQ(TransformBuffered(input, body, 80, hold, form), chained);
         }
@@ -246,15 +258,14 @@ std::string Chain(const std::string &input, int quarters, bool negative, BlankRo
 // What the converter writes for a picture.
 std::string Converted(const BitMatrix &picture, const ConverterSettings &settings) {
     TempDir dir;
-    ConverterNames names;
-    std::snprintf(names.pcx, sizeof names.pcx, "IN.PCX");
-    std::snprintf(names.output, sizeof names.output, "%s", (dir / "OUT.PCL").c_str());
+    const ConverterNames names = NamesIn(dir, "OUT.PCL");
     const std::string pcx = MakePcx(picture);
     MemoryReader reader{&pcx};
     RasterStats stats;
     testing::internal::CaptureStdout();
-    ConvertSource(MemorySource(&reader), settings, names, &stats);
+    const ConvertStatus status = ConvertSource(MemorySource(&reader), settings, names, &stats);
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, kStatusOk);
     return ReadFileBytes(names.output);
 }
 
@@ -299,21 +310,11 @@ TEST(FusedTurns, WriteWhatTheChainWritesForRasterFilesOfEveryShape) {
 // groups each.
 TEST(FusedTurns, WriteWhatTheChainWritesForLargePictures) {
     std::mt19937 rng(77);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const struct { int rows, moreRows, width, moreWidth; } shapes[] = {
-        {1, 20, 513, 1500}, {150, 300, 60, 250}, {8200, 1000, 5, 20}, {900, 200, 700, 100}};
+    const RasterShape large{900, 200, 700, 100};
     for (int i = 0; i < 8; ++i) {
-        const auto &shape = shapes[i % 4];
-        const int rows = shape.rows + pick(shape.moreRows);
-        const int width = shape.width + pick(shape.moreWidth);
-        std::string s = Esc("ESC*t300RESC*r1A");
-        for (int r = 0; r < rows; ++r) {
-            // Blank rows and columns at the edges now and then.
-            const int n = r < 3 && i % 2 == 0 ? 0 : 1 + pick(width);
-            s += Esc("ESC*b" + std::to_string(n) + "W");
-            for (int b = 0; b < n; ++b) s += static_cast<char>(b < 2 && i % 3 == 0 ? 0 : rng() & 0xFF);
-        }
-        s += Esc("ESC*rB");
+        // Blank rows and columns at the edges now and then.
+        const RowFill fill{false, i % 2 == 0 ? 3 : 0, i % 3 == 0 ? 2 : 0};
+        const std::string s = BandedRaster(rng, i % 4 < 3 ? kBandShapes[i % 4] : large, fill);
         ExpectLikeTheChain(s, kBlankZeroCount, i % 2 == 0 ? 1L << 15 : 1L << 20, "large " + std::to_string(i),
                            RotationBody);
     }
@@ -343,8 +344,8 @@ TEST_P(FusedTurnStops, WhereTheChainStops) {
     const std::string input = Raster(c.rows);
     const std::string chained = Chain(input, c.quarters, c.negative, kBlankZeroCount);
     ASSERT_EQ(chained.rfind("status " + std::to_string(c.status) + ": ", 0), 0u) << chained.substr(0, 20);
-    EXPECT_EQ(Transform(input, FusedTurn(c.quarters, c.negative)), chained);
-    EXPECT_EQ(TransformBuffered(input, FusedTurn(c.quarters, c.negative), 80, 1), chained);
+    EXPECT_EQ(Transform(input, FusedTurnBody(c.quarters, c.negative)), chained);
+    EXPECT_EQ(TransformBuffered(input, FusedTurnBody(c.quarters, c.negative), 80, 1), chained);
 }
 
 const std::string kDotRow = std::string("ESC*b1W\x80");

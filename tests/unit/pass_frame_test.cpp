@@ -229,12 +229,7 @@ TEST_F(RunPassOnDisk, LargeFileReadInPiecesGivesTheSameRows) {
         WriteFileBytes(dir_ / "OUT.PCL", input);
         ASSERT_EQ(Run(body), kStatusOk);
         EXPECT_TRUE(ReadFileBytes(dir_ / "OUT.PCL") == ReadFileBytes(dir_ / "EXPECTED"));
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(dir_.path())) {
-            names.push_back(entry.path().filename());
-        }
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"EXPECTED", "OUT.PCL"}));
+        EXPECT_EQ(FilesIn(dir_.path()), (std::vector<std::string>{"EXPECTED", "OUT.PCL"}));
     }
 }
 

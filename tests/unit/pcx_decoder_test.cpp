@@ -45,13 +45,6 @@ std::string RandomData(std::mt19937 &rng, long length) {
     return data;
 }
 
-ConverterNames NamesIn(const TempDir &dir, const char *output) {
-    ConverterNames names;
-    std::snprintf(names.pcx, sizeof names.pcx, "IN.PCX");
-    std::snprintf(names.output, sizeof names.output, "%s", (dir / output).c_str());
-    return names;
-}
-
 class BlockDecoder : public testing::TestWithParam<Shape> {};
 
 TEST_P(BlockDecoder, MatchesByteAtATimeReference) {

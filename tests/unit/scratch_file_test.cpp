@@ -14,13 +14,6 @@
 
 namespace {
 
-std::vector<std::string> Entries(const std::string &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What was written at an offset reads back from there.
 void ExpectReadsBack(int fd) {
     const std::string bytes = "turned rows";
@@ -76,7 +69,7 @@ TEST_P(ScratchFolders, LeaveNoNameBehind) {
     for (auto open : {OpenScratchFile, OpenNamedScratchFile}) {
         const int fd = open(path.c_str());
         ASSERT_GE(fd, 0);
-        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"OUT.TMP"});
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"OUT.TMP"});
         ExpectReadsBack(fd);
         close(fd);
     }
