@@ -47,14 +47,19 @@ struct Interpreter {
     bool sinkFailed = false;
 };
 
-void Say(Interpreter *in, Notice notice, long offset, const char *what) {
-    if (in->said[notice] || in->settings.quiet) return;
-    in->said[notice] = true;
+void Print(Interpreter *in, long offset, const char *what) {
     (void)std::fprintf(in->messages, "pcltopbm: byte offset %ld: %s\n", offset, what);
 }
 
+// A notice of what is not drawn: once a kind, and none under -quiet.
+void Say(Interpreter *in, Notice notice, long offset, const char *what) {
+    if (in->said[notice] || in->settings.quiet) return;
+    in->said[notice] = true;
+    Print(in, offset, what);
+}
+
 void Fail(Interpreter *in, long offset, const char *what) {
-    (void)std::fprintf(in->messages, "pcltopbm: byte offset %ld: %s\n", offset, what);
+    Print(in, offset, what);
     in->failed = true;
 }
 
@@ -165,12 +170,13 @@ void TransferRow(Interpreter *in, const PclItem &item) {
     }
     default: {
         const uint32_t bit = mode >= 0 && mode < 31 ? 1U << mode : 1U << 31;
+        // Once a mode, as Say says a notice once a kind.
         if ((in->saidModes & bit) == 0 && !in->settings.quiet) {
             in->saidModes |= bit;
-            (void)std::fprintf(in->messages,
-                         "pcltopbm: byte offset %ld: compression mode %" PRId64
-                         " is not supported; its rows are skipped\n",
-                         item.offset, mode);
+            char what[120];
+            (void)std::snprintf(what, sizeof what, "compression mode %" PRId64 " is not supported; its rows are skipped",
+                                mode);
+            Print(in, item.offset, what);
         }
         return;
     }
