@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "preview/pcl_scanner.h"
+#include "common/pcl_scanner.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "preview/command_line.h"
-#include "preview/input_stream.h"
+#include "common/input_stream.h"
 #include "preview/pbm_writer.h"
 #include "preview/pcl_interpreter.h"
 

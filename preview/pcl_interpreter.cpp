@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "preview/cursor.h"
-#include "preview/pcl_scanner.h"
+#include "common/pcl_scanner.h"
 #include "preview/raster_decoding.h"
 #include "preview/raster_graphics.h"
 

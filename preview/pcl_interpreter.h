@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "preview/input_stream.h"
+#include "common/input_stream.h"
 #include "preview/page_canvas.h"
 #include "preview/page_geometry.h"
 

@@ -1,7 +1,7 @@
 #ifndef PREVIEW_RASTER_DECODING_H
 #define PREVIEW_RASTER_DECODING_H
 
-#include "preview/command_data.h"
+#include "common/command_data.h"
 
 // The raster compression modes. Each decoder turns the data of one
 // ESC*b#W into the row buffer (width bytes, the seed row of the delta

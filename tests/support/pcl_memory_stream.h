@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "preview/input_stream.h"
+#include "common/input_stream.h"
 #include "preview/pcl_interpreter.h"
 
 // A PCL stream in memory read as pcltopbm reads a pipe: through a buffer of

@@ -1,5 +1,5 @@
-#ifndef PREVIEW_COMMAND_DATA_H
-#define PREVIEW_COMMAND_DATA_H
+#ifndef COMMON_COMMAND_DATA_H
+#define COMMON_COMMAND_DATA_H
 
 // The data bytes of one command, handed over in pieces, so that data longer
 // than the input buffer is read through rather than held: the piece at

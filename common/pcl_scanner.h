@@ -1,10 +1,10 @@
-#ifndef PREVIEW_PCL_SCANNER_H
-#define PREVIEW_PCL_SCANNER_H
+#ifndef COMMON_PCL_SCANNER_H
+#define COMMON_PCL_SCANNER_H
 
 #include <cstdint>
 
-#include "preview/command_data.h"
-#include "preview/input_stream.h"
+#include "common/command_data.h"
+#include "common/input_stream.h"
 
 // Steps through a PCL byte stream by the command syntax alone:
 //   ESC X                two-character command, X in '0'..'~'

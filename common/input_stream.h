@@ -1,5 +1,5 @@
-#ifndef PREVIEW_INPUT_STREAM_H
-#define PREVIEW_INPUT_STREAM_H
+#ifndef COMMON_INPUT_STREAM_H
+#define COMMON_INPUT_STREAM_H
 
 // The PCL stream read forward through a buffer of a fixed size, from a file,
 // a pipe or memory: however long the stream, memory stays at the buffer's

@@ -1,4 +1,4 @@
-#include "preview/pcl_scanner.h"
+#include "common/pcl_scanner.h"
 
 #include <algorithm>
 #include <cstdint>

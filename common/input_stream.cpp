@@ -1,4 +1,4 @@
-#include "preview/input_stream.h"
+#include "common/input_stream.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/pcl_scanner.h"
+#include "common/pcl_scanner.h"
 #include "tests/support/files.h"
 #include "tests/support/pcl_memory_stream.h"
 
