@@ -13,6 +13,7 @@ namespace {
 
 constexpr unsigned char kEsc = 27;
 constexpr long kPjlLineKept = 256;  // enough of a line to read ENTER LANGUAGE
+constexpr long kResetLookAhead = 16;  // how far a reset that begins the job is looked for
 
 enum HeaderEnd {
     kHeaderPcl,      // PCL follows
@@ -138,6 +139,11 @@ HeaderEnd ReadHeader(Stamper *st) {
             Advance(in, kUniversalExitLength);
             continue;
         }
+        // Line ends and blanks between PJL lines print nothing either way.
+        if (at[0] == '\r' || at[0] == '\n' || at[0] == ' ' || at[0] == '\t') {
+            Advance(in, 1);
+            continue;
+        }
         if (StartsPjlLine(at, available)) {
             const HeaderEnd end = ReadPjlLine(st);
             if (end != kHeaderEnded) return end;
@@ -157,10 +163,14 @@ int BeginPcl(Stamper *st) {
     st->defining = false;
     st->enablePending = false;
     InputStream *in = st->input;
-    const long available = MakeAvailable(in, 2);
+    const long available = MakeAvailable(in, kResetLookAhead);
     if (available == 0) return 0;  // nothing to print
-    // A reset first would disable it at once: the enable follows the reset.
-    if (available >= 2 && in->buffer[in->pos] == kEsc && in->buffer[in->pos + 1] == 'E') return 0;
+    // A reset first (after line ends, perhaps) would disable it at once:
+    // the enable follows the reset.
+    const unsigned char *at = in->buffer + in->pos;
+    long i = 0;
+    while (i < available && (at[i] == '\r' || at[i] == '\n' || at[i] == ' ' || at[i] == '\t')) ++i;
+    if (i + 1 < available && at[i] == kEsc && at[i + 1] == 'E') return 0;
     return InsertEnable(st, true);
 }
 
