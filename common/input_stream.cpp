@@ -69,16 +69,37 @@ void CloseInputStream(InputStream *stream) {
     *stream = InputStream{};
 }
 
+void SetStreamTap(InputStream *stream, TapBytes tap, void *sink) {
+    stream->tap = tap;
+    stream->tapSink = sink;
+    stream->tapped = stream->pos;
+    stream->tapError = 0;
+}
+
+int PassTapped(InputStream *s) {
+    if (s->tap == nullptr || s->tapped >= s->pos) return s->tapError == 0 ? 0 : -1;
+    if (s->tapError == 0) {
+        errno = 0;
+        if (s->tap(s->tapSink, s->buffer + s->tapped, s->pos - s->tapped) != 0) s->tapError = errno != 0 ? errno : EIO;
+    }
+    s->tapped = s->pos;
+    return s->tapError == 0 ? 0 : -1;
+}
+
 long MakeAvailable(InputStream *s, long want) {
     want = std::min(want, s->capacity);
     if (s->fill - s->pos >= want) return s->fill - s->pos;
     if (s->pos == s->fill) {
         // Nothing held is needed any more.
+        (void)PassTapped(s);
+        s->tapped = 0;
         s->start += s->pos;
         s->pos = 0;
         s->fill = 0;
     } else if (s->pos + want > s->capacity) {
         // Move what is left to the front, so that the rest fits behind it.
+        (void)PassTapped(s);
+        s->tapped = 0;
         const long left = s->fill - s->pos;
         std::memmove(s->buffer, s->buffer + s->pos, static_cast<size_t>(left));
         s->start += s->pos;

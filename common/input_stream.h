@@ -10,6 +10,10 @@ constexpr long kInputBufferSize = 256L * 1024;
 // Reads up to most bytes into to: how many (0 at the end), or -1 with errno set.
 using ReadBytes = long (*)(void *source, unsigned char *to, long most);
 
+// Takes the bytes a reader has stepped past, for a copy of the stream: 0, or
+// -1 with errno set, after which nothing more is handed over.
+using TapBytes = int (*)(void *sink, const unsigned char *bytes, long n);
+
 struct InputStream {
     const char *name = nullptr;  // for messages: the file, or "standard input"
     ReadBytes read = nullptr;
@@ -23,6 +27,12 @@ struct InputStream {
     int error = 0;       // errno of a read that failed, else 0
     int fd = -1;         // when it reads a file
     bool ownsFd = false;
+    // Every byte stepped past goes to the tap once, in order, before the
+    // buffer lets go of it.
+    TapBytes tap = nullptr;
+    void *tapSink = nullptr;
+    long tapped = 0;   // buffer[0, tapped) has gone to the tap
+    int tapError = 0;  // errno of the tap that failed, else 0
 };
 
 // Opens path (nullptr: standard input, which is left open) with a buffer of
@@ -33,6 +43,12 @@ int OpenInputStream(const char *path, const char *name, long capacity, InputStre
 // Reads source with a buffer of capacity bytes.
 int OpenSourceStream(ReadBytes read, void *source, const char *name, long capacity, InputStream *stream);
 void CloseInputStream(InputStream *stream);
+
+// From the position on, the bytes stepped past go to tap.
+void SetStreamTap(InputStream *stream, TapBytes tap, void *sink);
+// Hands the bytes before the position to the tap now: 0, or -1 once the tap
+// has failed.
+int PassTapped(InputStream *stream);
 
 // Makes up to want bytes (at most the capacity) from the position lie
 // together in the buffer; returns how many do, fewer only at the end.

@@ -149,6 +149,8 @@ bool MoreStreamData(CommandData *data) {
 
 }  // namespace
 
+bool StepOverCommandData(PclScanner *scanner) { return StepOverData(scanner); }
+
 void StartScanner(PclScanner *scanner, InputStream *input) {
     std::memset(scanner, 0, sizeof *scanner);
     scanner->input = input;

@@ -69,6 +69,10 @@ void NextItem(PclScanner *scanner, PclItem *item);
 // until the next item.
 void OpenCommandData(PclScanner *scanner, const PclItem &item, CommandData *data);
 
+// Steps over what is left of the last command's data now rather than before
+// the next item; false when the input ends inside it (the next item says so).
+bool StepOverCommandData(PclScanner *scanner);
+
 // The value's whole part, truncated toward zero.
 int64_t WholeValue(const PclItem &item);
 
