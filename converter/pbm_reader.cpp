@@ -41,15 +41,14 @@ int NextByte(PbmInput *in) {
     return in->piece[in->at++];
 }
 
-// A byte of the header or of a plain picture's digits: everything from "#"
-// through the next CR or LF is a comment, and is passed over whole, so that
-// a comment's line end does not count as a blank.
+// A byte of the header or of a plain picture's digits: a comment, from "#"
+// to the next CR or LF, reads as that line end, a blank, as netpbm's own
+// programs read it (a comment after the height ends the header).
 int NextTextByte(PbmInput *in) {
     int c = NextByte(in);
-    while (c == '#') {
+    if (c == '#') {
         do c = NextByte(in);
         while (c >= 0 && c != '\n' && c != '\r');
-        if (c >= 0) c = NextByte(in);
     }
     return c;
 }
