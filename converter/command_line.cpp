@@ -92,6 +92,10 @@ bool IsDeviceForm(const char *name) {
 
 }  // namespace
 
+bool IsStandardInput(const char *name) {
+    return std::strcmp(name, "-") == 0;
+}
+
 ConvertStatus ParseConverterArguments(int argc, const char *const *argv, ConverterSettings *settings,
                                       ConverterArguments *arguments) {
     if (argc < 2) return kStatusUsage;
@@ -112,6 +116,11 @@ ConvertStatus ParseConverterArguments(int argc, const char *const *argv, Convert
     if (remaining > 2) return kStatusUsage;
     arguments->pcx = argv[i];
     arguments->output = remaining == 2 ? argv[i + 1] : nullptr;
+    // The output's name is otherwise made from the picture's.
+    if (IsStandardInput(arguments->pcx) && arguments->output == nullptr) {
+        arguments->refusal = "Standard Input (-) Needs An Output Name\n";
+        return kStatusUsage;
+    }
     return kStatusOk;
 }
 
@@ -123,7 +132,12 @@ void FormTemporaryName(const char *name, char temporary[kNameBufferSize]) {
 }
 
 ConvertStatus NameConverterFiles(const ConverterArguments &arguments, ConverterNames *names) {
-    if (!FormName(arguments.pcx, ".PCX", names->pcx)) return kStatusNameTooLong;
+    names->standardInput = IsStandardInput(arguments.pcx);
+    if (names->standardInput) {
+        std::memcpy(names->pcx, "-", 2);
+    } else if (!FormName(arguments.pcx, ".PCX", names->pcx)) {
+        return kStatusNameTooLong;
+    }
     names->outputDevice = 0;
     if (arguments.output != nullptr && IsDeviceForm(arguments.output)) {
         std::memcpy(names->output, arguments.output, 5);
@@ -140,7 +154,9 @@ ConvertStatus NameConverterFiles(const ConverterArguments &arguments, ConverterN
         std::memcpy(names->output + stem, ".PCL", 5);
     }
     if (std::strcmp(names->output, names->pcx) == 0) return kStatusSameNames;
-    FormTemporaryName(names->pcx, names->temporary);
+    // Standard input has no name to derive the temporary name from; the
+    // output's is the one the passes use.
+    FormTemporaryName(names->standardInput ? names->output : names->pcx, names->temporary);
     if (std::strcmp(names->output, names->temporary) == 0 ||
         std::strcmp(names->pcx, names->temporary) == 0) {
         return kStatusTemporaryName;

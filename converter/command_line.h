@@ -19,6 +19,9 @@ struct ConverterArguments {
 ConvertStatus ParseConverterArguments(int argc, const char *const *argv, ConverterSettings *settings,
                                       ConverterArguments *arguments);
 
+// True for the picture's name "-", standard input ("./-" names a file).
+bool IsStandardInput(const char *name);
+
 // Forms the PCX, output and temporary names and checks them. Returns
 // kStatusOk, kStatusNameTooLong, kStatusSameNames or kStatusTemporaryName.
 ConvertStatus NameConverterFiles(const ConverterArguments &arguments, ConverterNames *names);

@@ -68,6 +68,7 @@ struct ConverterNames {
     char output[kNameBufferSize] = {};
     char temporary[kNameBufferSize] = {};
     int outputDevice = 0;   // 1 to 3 when the output is the printer port LPTn
+    bool standardInput = false;  // the picture comes from standard input ("-")
 };
 
 #endif

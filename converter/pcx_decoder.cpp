@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/wrap16.h"
+#include "converter/pbm_reader.h"
 
 namespace {
 
@@ -310,7 +311,15 @@ ConvertStatus ConvertSource(const PcxSource &source, const ConverterSettings &se
     *stats = RasterStats{};
     unsigned char bytes[kPcxHeaderSize] = {};
     long got = 0;
-    const bool headerRead = ReadFully(source, bytes, kPcxHeaderSize, &got) == 0;
+    // The first two bytes tell a PBM picture from a PCX file, whatever the
+    // name says; the input is read once, from its start, so a pipe will do.
+    bool headerRead = ReadFully(source, bytes, 2, &got) == 0;
+    if (headerRead && got == 2 && IsPbmMagic(bytes)) return ConvertPbm(source, bytes, settings, names, stats);
+    if (headerRead && got == 2) {
+        long rest = 0;
+        headerRead = ReadFully(source, bytes + 2, kPcxHeaderSize - 2, &rest) == 0;
+        got += rest;
+    }
     PcxHeader header = ParsePcxHeader(bytes);
     if (got == kPcxHeaderSize && settings.dump) PrintHeader(header);
     if (header.manufacturer != 10 && !settings.force) {
@@ -352,12 +361,13 @@ ConvertStatus ConvertSource(const PcxSource &source, const ConverterSettings &se
 ConvertStatus Convert(const ConverterSettings &settings, const ConverterNames &names,
                       RasterStats *stats) {
     *stats = RasterStats{};
-    int fd = open(names.pcx, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    // Standard input is read as it is given, and stays open.
+    int fd = names.standardInput ? STDIN_FILENO : open(names.pcx, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || (names.standardInput && fcntl(fd, F_GETFD) < 0)) {
         std::printf("Unable To Open PCX File (%s)\n", names.pcx);
         return kStatusCannotOpenPcx;
     }
     ConvertStatus status = ConvertSource(PcxSource{ReadDescriptor, &fd}, settings, names, stats);
-    (void)close(fd);  // read only: closing it cannot lose anything
+    if (!names.standardInput) (void)close(fd);  // read only: closing it cannot lose anything
     return status;
 }

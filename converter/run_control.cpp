@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/program_request.h"
 #include "common/wrap16.h"
@@ -72,12 +73,14 @@ void PrintReport(const RasterStats &stats, int scale, const char *output, const 
 }
 
 // Two spellings of one name ("IMG.PCX" and "./IMG.PCX") pass the name
-// checks, and removing the old output would then destroy the picture.
+// checks, and removing the old output would then destroy the picture; so
+// would standard input redirected from the output.
 bool OutputIsThePicture(const ConverterNames &names) {
     struct stat output;
     struct stat picture;
     if (names.outputDevice != 0) return false;
-    if (lstat(names.output, &output) != 0 || stat(names.pcx, &picture) != 0) return false;
+    if (lstat(names.output, &output) != 0) return false;
+    if (names.standardInput ? fstat(STDIN_FILENO, &picture) != 0 : stat(names.pcx, &picture) != 0) return false;
     return output.st_dev == picture.st_dev && output.st_ino == picture.st_ino;
 }
 

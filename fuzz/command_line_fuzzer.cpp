@@ -45,7 +45,7 @@ long As16(long number) {
 
 struct ConverterExpectation {
     bool usage = false;
-    bool refused = false;  // /C with /Z or /Z1: usage, and the reason
+    bool refused = false;  // /C with /Z or /Z1, or "-" alone: usage, and the reason
     ConverterSettings settings;
     const char *pcx = nullptr;
     const char *output = nullptr;
@@ -109,6 +109,11 @@ ConverterExpectation ExpectConverter(int argc, const char *const *argv) {
     }
     e.pcx = argv[i];
     e.output = argc - i == 2 ? argv[i + 1] : nullptr;
+    // Standard input gives no name to make the output's from.
+    if (std::strcmp(e.pcx, "-") == 0 && e.output == nullptr) {
+        e.usage = true;
+        e.refused = true;
+    }
     return e;
 }
 
@@ -129,7 +134,9 @@ void CheckNames(const ConverterArguments &arguments) {
     ConvertStatus status = NameConverterFiles(arguments, &names);
     FUZZ_CHECK(Terminated(names.pcx) && Terminated(names.output) && Terminated(names.temporary));
 
-    std::string pcx = Extended(arguments.pcx, ".PCX");
+    const bool standardInput = std::strcmp(arguments.pcx, "-") == 0;
+    FUZZ_CHECK(names.standardInput == standardInput);
+    std::string pcx = standardInput ? "-" : Extended(arguments.pcx, ".PCX");
     if (pcx.size() >= kNameBufferSize) {
         FUZZ_CHECK(status == kStatusNameTooLong);
         return;
@@ -149,7 +156,9 @@ void CheckNames(const ConverterArguments &arguments) {
         return;
     }
     FUZZ_CHECK(names.output == output);
-    std::string temporary = pcx.substr(0, pcx.size() - 3) + "TMP";
+    // From standard input, the temporary name is made from the output's.
+    const std::string &stem = standardInput ? output : pcx;
+    std::string temporary = stem.substr(0, stem.size() - 3) + "TMP";
     if (output == pcx) {
         FUZZ_CHECK(status == kStatusSameNames);
     } else if (output == temporary || pcx == temporary) {

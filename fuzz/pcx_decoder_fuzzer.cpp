@@ -3,7 +3,9 @@
 // multi-bit and several-plane paths; the rest is the PCX file. Whatever
 // the file holds, the conversion either refuses it or writes a raster file
 // whose rows fit the line buffer, follow the layout and hold no dot beyond
-// the picture's width.
+// the picture's width. A file that begins with "P4" or "P1" goes to the PBM
+// reader, unsteered: it is refused, fails to be read and leaves no output, or
+// gives the raster file that reading it whole gives.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "common/wrap16.h"
+#include "converter/pbm_reader.h"
 #include "converter/pcx_decoder.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/pcx_memory_source.h"
@@ -50,6 +53,42 @@ std::vector<std::string> ExpectedHeader(const ConverterSettings &s) {
     return header;
 }
 
+// A PBM picture: refused, or failed with no output left, or a well-formed
+// raster file of trimmed rows no wider than the widest picture's, the same
+// as reading the picture in one piece gives.
+void CheckPbm(ConvertStatus status, const std::string &bytes, const RasterStats &stats,
+              const ConverterSettings &settings, const ConverterNames &names) {
+    if (status != kStatusOk) {
+        FUZZ_CHECK(status == kStatusNotPcx || status == kStatusReadFailed);
+        FUZZ_CHECK(access(names.output, F_OK) != 0);
+        return;
+    }
+    const std::string output = ReadWholeFile(names.output);
+    RasterFile raster = ReadRaster(output);
+    FUZZ_CHECK(raster.wellFormed);
+    FUZZ_CHECK(raster.resolution == 300 / settings.scale);
+    FUZZ_CHECK(raster.headerCommands == ExpectedHeader(settings));
+    long widest = 0;
+    for (const std::string &row : raster.rows) {
+        FUZZ_CHECK(static_cast<long>(row.size()) <= (kPbmLargestSide + 7) / 8);
+        if (row.empty() || (row == std::string(1, '\0') && settings.blankRowForm == kBlankOneByte)) continue;
+        FUZZ_CHECK(row.back() != '\0');
+        if (static_cast<long>(row.size()) > widest) widest = static_cast<long>(row.size());
+    }
+    FUZZ_CHECK(stats.rows == Wrap16(static_cast<long>(raster.rows.size())));
+    FUZZ_CHECK(stats.widest == widest);
+
+    ConverterNames wholeNames = names;
+    const std::string whole = ScratchDir() + "/WHOLE.PCL";
+    snprintf(wholeNames.output, sizeof wholeNames.output, "%s", whole.c_str());
+    MemoryReader reader{&bytes, 1L << 20};
+    RasterStats wholeStats;
+    FUZZ_CHECK(ConvertSource(MemorySource(&reader), settings, wholeNames, &wholeStats) == kStatusOk);
+    std::fflush(stdout);
+    FUZZ_CHECK(ReadWholeFile(whole) == output);
+    FUZZ_CHECK(wholeStats.rows == stats.rows && wholeStats.widest == stats.widest);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -62,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 2) return 0;
     const ConverterSettings settings = SettingsFrom(data[0]);
     std::vector<unsigned char> pcx(data + 2, data + size);
-    SteerHeader(data[1], &pcx);
+    const bool pbm = pcx.size() >= 2 && IsPbmMagic(pcx.data());
+    if (!pbm) SteerHeader(data[1], &pcx);
 
     unsigned char headerBytes[kPcxHeaderSize] = {};
     for (size_t i = 0; i < pcx.size() && i < kPcxHeaderSize; ++i) headerBytes[i] = pcx[i];
@@ -82,6 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     RasterStats stats;
     ConvertStatus status = ConvertSource(MemorySource(&reader), settings, names, &stats);
     std::fflush(stdout);
+    if (pbm) {
+        CheckPbm(status, bytes, stats, settings, names);
+        return 0;
+    }
 
     if (header.manufacturer != 10 && !settings.force) {
         // Refused before anything is written.

@@ -30,6 +30,7 @@ TEST_P(Names, AreFormedAndChecked) {
     EXPECT_EQ(std::string(names.pcx), c.pcx);
     EXPECT_EQ(std::string(names.output), c.output);
     EXPECT_EQ(names.outputDevice, c.device);
+    EXPECT_EQ(names.standardInput, c.pcx == "-");
 }
 
 // The longest name the system takes is 4095 characters.
@@ -57,7 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Output4095Fits", "A", kOutput4095.c_str(), kStatusOk, "A.PCX", kOutput4095, 0},
         NameCase{"TemporaryOfShortExtension", "A.BC", "ATMP.PCL", kStatusOk, "A.BC", "ATMP.PCL", 0},
         NameCase{"SameNames", "X.PCX", "X.PCX", kStatusSameNames, "X.PCX", "X.PCX", 0},
-        NameCase{"OutputIsTemporary", "X.PCX", "X.TMP", kStatusTemporaryName, "X.PCX", "X.TMP", 0}),
+        NameCase{"OutputIsTemporary", "X.PCX", "X.TMP", kStatusTemporaryName, "X.PCX", "X.TMP", 0},
+        NameCase{"StandardInputKeepsItsName", "-", "OUT", kStatusOk, "-", "OUT.PCL", 0},
+        NameCase{"StandardInputToAPort", "-", "lpt1", kStatusOk, "-", "lpt1", 1},
+        // From standard input the temporary name is made from the output's.
+        NameCase{"StandardInputOutputIsTemporary", "-", "OUT.TMP", kStatusTemporaryName, "-", "OUT.TMP", 0},
+        NameCase{"StandardInputShortOutputIsTemporary", "-", "TMP", kStatusOk, "-", "TMP.PCL", 0},
+        NameCase{"DotSlashDashIsAFile", "./-", "OUT", kStatusOk, "./-.PCX", "OUT.PCL", 0},
+        NameCase{"DashWithExtensionIsAFile", "-.PBM", nullptr, kStatusOk, "-.PBM", "-.PCL", 0}),
     [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
 TEST(ConverterNames, TemporaryReplacesLastThreeCharacters) {
