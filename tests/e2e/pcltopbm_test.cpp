@@ -445,16 +445,18 @@ TEST(Pcltopbm, PreviewsTheEnvelopeExampleUprightOnTheLandscapePage) {
     }
 }
 
-// Several times the 256 KiB read buffer: a font's data of 600000 bytes,
-// full of escapes, is stepped over; a PackBits row of 300000 no-ops and a
+// Several times the 256 KiB read buffer: a font header's data of 600000
+// bytes (a bitmap font's header, then bytes full of escapes) is stepped over; a PackBits row of 300000 no-ops and a
 // literal byte is read through; rows of 40 bytes cross the buffer's ends.
 TEST(Pcltopbm, RendersFromAPipeExactlyAsFromAFile) {
     std::string stream;
     BitMatrix page(320, 2001);
     uint32_t state = 7;
     for (int n = 0; n < 3; ++n) {
-        stream += Esc("ESC)s600000W");
-        for (int i = 0; i < 600000; ++i) {
+        std::string header(64, '\0');
+        header[1] = 64;
+        stream += Esc("ESC)s600000W") + header;
+        for (int i = 64; i < 600000; ++i) {
             state = state * 1103515245u + 12345u;
             stream += (state >> 16) % 5 == 0 ? '\x1b' : static_cast<char>(state >> 8);
         }
