@@ -6,6 +6,7 @@
 #include "tests/support/download_run.h"
 #include "tests/support/pcltopbm_run.h"
 #include "tests/support/pcx_builder.h"
+#include "tests/support/soft_font_builder.h"
 
 namespace {
 
@@ -329,6 +330,58 @@ INSTANTIATE_TEST_SUITE_P(
                     InfoCase{"Version", {"-version"}, "", "pcltopbm: version 1.62\n"},
                     InfoCase{"VersionTwoDashes", {"in.pcl", "--version"}, "", "pcltopbm: version 1.62\n"}),
     [](const testing::TestParamInfo<InfoCase> &info) { return std::string(info.param.name); });
+
+// A soft font file sent by download as font 85 (permanent, so a reset
+// keeps it), then a job that selects it and prints two lines. At 300 dpi the
+// first line's baseline is dot row 187 (187.5 rounding down), the second's
+// 50 rows lower; each character stands at its offsets from the cursor, which
+// moves on by its delta X.
+TEST(Pcltopbm, DrawsTextInADownloadedSoftFont) {
+    const SoftGlyph a{'A', 0, 3, 16, {"##.", "#.#", "#.."}};
+    const SoftGlyph g{'g', 1, 2, 12, {"##", "#.", "##", ".#"}};
+    SoftFontSpec spec;
+    spec.glyphs = {a, g};
+    spec.glyphs[1].bitmapClass = 2;
+    TempDir dir;
+    WriteFileBytes(dir / "FONT.SFP", SoftFontFile(spec));
+    PortFile port("lpt1");
+    ASSERT_EQ(RunDownload(dir, {"FONT.SFP", "/I85"}).exitStatus, 0);
+    const std::string job = port.Received() + Esc("ESCEESC(85X") + "gA\r\nAg\f";
+    const ProgramResult r = RunPcltopbm(dir, {"-page", "letter"}, &job);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<BitMatrix> pages = ReadPbmStream(r.out);
+    ASSERT_EQ(pages.size(), 1u);
+    BitMatrix expected(2550, 3300);
+    const auto put = [&expected](const SoftGlyph &glyph, int x, int baseline) {
+        for (size_t row = 0; row < glyph.rows.size(); ++row)
+            for (size_t col = 0; col < glyph.rows[row].size(); ++col)
+                if (glyph.rows[row][col] == '#')
+                    expected.set(x + glyph.leftOffset + static_cast<int>(col),
+                                 baseline - glyph.topOffset + static_cast<int>(row));
+    };
+    put(g, 75, 187);
+    put(a, 78, 187);
+    put(a, 75, 237);
+    put(g, 79, 237);
+    EXPECT_EQ(pages[0], expected);
+}
+
+// Text in a font of a format not drawn moves the cursor by the column width.
+TEST(Pcltopbm, SaysWhichTextIsNotDrawn) {
+    SoftFontSpec scalable;
+    scalable.format = 15;
+    const std::string head = Esc("ESC*c7D") + SoftFontFile(scalable) + Esc("ESC(7X");
+    const std::string job = head + "Hi" + Esc("ESC*t300RESC*r1AESC*b1W\x80" "ESC*rB");
+    TempDir dir;
+    const ProgramResult r = RunPcltopbm(dir, {}, &job);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "pcltopbm: byte offset 5: soft font 7 is not a bitmap font; text in it is not drawn\n"
+                     "pcltopbm: byte offset " + std::to_string(head.size()) + ": text is not drawn\n");
+    const ProgramResult quiet = RunPcltopbm(dir, {"-quiet"}, &job);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, r.out);
+}
 
 TEST(Pcltopbm, QuietLeavesOutTheNoticesButNotTheErrors) {
     TempDir dir;
