@@ -86,6 +86,12 @@ TEST_P(SoftFontText, DrawsTheSameThroughASmallBuffer) {
     EXPECT_EQ(r.pages[0], c.expected);
 }
 
+SoftFontSpec Typed(int fontType, const std::vector<SoftGlyph> &glyphs) {
+    SoftFontSpec spec = WithGlyphs(Proportional(), glyphs);
+    spec.fontType = fontType;
+    return spec;
+}
+
 SoftFontSpec Class2(SoftFontSpec spec, long blockData) {
     for (SoftGlyph &g : spec.glyphs) g.bitmapClass = 2;
     spec.blockData = blockData;
@@ -182,6 +188,19 @@ INSTANTIATE_TEST_SUITE_P(
                  DownloadAndSelect(1, WithGlyphs(Proportional(), {kA, SoftGlyph{'\r', 0, 3, 16, kG.rows}})) +
                      "A" + Esc("ESC&p1X") + "\rA",
                  300, Union({Glyph(kA, kLeft, kBase), Picture(kLeft + 4, kBase - 3, kG.rows), Glyph(kA, kLeft + 8, kBase)})},
+        // Which codes print follows the font type; the others do nothing.
+        TextCase{"FontType2PrintsLowCodes",
+                 DownloadAndSelect(1, Typed(2, {kA, SoftGlyph{1, 0, 3, 16, kG.rows}})) + "A\x01" "A", 300,
+                 Union({Glyph(kA, kLeft, kBase), Picture(kLeft + 4, kBase - 3, kG.rows), Glyph(kA, kLeft + 8, kBase)})},
+        TextCase{"FontType1SkipsLowCodes",
+                 DownloadAndSelect(1, Typed(1, {kA, SoftGlyph{1, 0, 3, 16, kG.rows}})) + "A\x01" "A", 300,
+                 Union({Glyph(kA, kLeft, kBase), Glyph(kA, kLeft + 4, kBase)})},
+        TextCase{"FontType1PrintsHighCodes",
+                 DownloadAndSelect(1, Typed(1, {kA, SoftGlyph{0xC1, 0, 3, 16, kG.rows}})) + "A\xC1" "A", 300,
+                 Union({Glyph(kA, kLeft, kBase), Picture(kLeft + 4, kBase - 3, kG.rows), Glyph(kA, kLeft + 8, kBase)})},
+        TextCase{"FontType0SkipsHighCodes",
+                 DownloadAndSelect(1, Typed(0, {kA, SoftGlyph{0xC1, 0, 3, 16, kG.rows}})) + "A\xC1" "A", 300,
+                 Union({Glyph(kA, kLeft, kBase), Glyph(kA, kLeft + 4, kBase)})},
         // Fonts survive a page size or orientation change, and the cursor
         // starts the new page at its home.
         TextCase{"FontKeptAcrossAPageSizeChange", DownloadAndSelect(1, Proportional()) + Esc("ESC&l26A") + "A", 300,
@@ -201,6 +220,29 @@ TEST(SoftFontTextTurned, LandscapeTurnsTheCharacters) {
         const BitMatrix turned = RotateCounterClockwise(BitMatrix::FromText(g.rows));
         const long left = kBase - g.topOffset;
         const long top = 3239 - (x + g.leftOffset) - (turned.height - 1);
+        for (int y = 0; y < turned.height; ++y)
+            for (int col = 0; col < turned.width; ++col)
+                if (turned.at(col, y)) expected.insert({left + col, top + y});
+    };
+    place(kA, 0);
+    place(kG, 4);
+    EXPECT_EQ(r.pages[0], expected);
+}
+
+// Reverse portrait: the page is upside down on the sheet. The logical page's
+// x runs left from its right edge (column 2475), y up from the sheet's
+// bottom (row 3300): home, 187.5 dots up, is at sheet row 3112.5, and a
+// glyph, turned half round, hangs below it: a glyph dot (i, j) lands on
+// column 2474 - x - i, row 3111 + top offset - j.
+TEST(SoftFontTextTurned, ReversePortraitTurnsTheCharactersHalfRound) {
+    const Rendered r = Render(Esc("ESC&l2O") + DownloadAndSelect(1, Proportional()) + "Ag");
+    ASSERT_EQ(r.status, kRenderDone) << r.messages;
+    ASSERT_EQ(r.pages.size(), 1u);
+    Dots expected;
+    const auto place = [&expected](const SoftGlyph &g, long x) {
+        const BitMatrix turned = RotateCounterClockwise(RotateCounterClockwise(BitMatrix::FromText(g.rows)));
+        const long left = 2474 - (x + g.leftOffset) - (turned.width - 1);
+        const long top = 3111 + g.topOffset - (turned.height - 1);
         for (int y = 0; y < turned.height; ++y)
             for (int col = 0; col < turned.width; ++col)
                 if (turned.at(col, y)) expected.insert({left + col, top + y});
