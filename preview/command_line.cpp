@@ -10,8 +10,9 @@ const char kUsage[] = "usage: pcltopbm [-resolution N] [-page SIZE] [-orientatio
 
 const char kHelp[] =
     "\n"
-    "Renders the raster graphics of a PCL stream (FILE, or standard input) as PBM\n"
-    "pictures on standard output, one a page, as a printer would print them.\n"
+    "Renders the raster graphics and the text in downloaded bitmap soft fonts of a\n"
+    "PCL stream (FILE, or standard input) as PBM pictures on standard output, one a\n"
+    "page, as a printer would print them.\n"
     "\n"
     "  -resolution N              dots per inch, 1 to 7200 (default 300)\n"
     "  -page SIZE                 whole sheets of letter, legal, a4, executive, com10,\n"

@@ -30,6 +30,7 @@ void ChangePage(PrintEnvironment *env, const PageGeometry *page, Orientation ori
     const PrintEnvironment kept = *env;
     ResetEnvironment(env, page, orientation);
     env->pclUnitsPerInch = kept.pclUnitsPerInch;
+    env->text = kept.text;
     env->rasterDpi = kept.rasterDpi;
     env->compression = kept.compression;
     env->sourceWidth = kept.sourceWidth;

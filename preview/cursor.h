@@ -13,6 +13,20 @@ enum Presentation {
     kPresentSheet = 3,
 };
 
+// Which font text prints in and how the text's control codes act. A font
+// is a soft font's ID, or kPrinterFont for any of the printer's own fonts
+// (chosen by characteristics), which are not drawn.
+constexpr int kPrinterFont = -1;
+
+struct TextSettings {
+    int primaryFont = kPrinterFont;    // ESC(#X
+    int secondaryFont = kPrinterFont;  // ESC)#X
+    bool secondary = false;            // SO: text in the secondary font, until SI
+    int lineTermination = 0;           // ESC&k#G: 1 and 3 add LF to CR, 2 and 3 CR to LF and FF
+    bool wrap = false;                 // ESC&s0C: text past the right margin goes to the next line
+    int64_t lastAdvance = 0;           // the width of the last symbol or space printed; BS moves back by it
+};
+
 // The parts of a printer's state that place things on the page, with the
 // raster settings that carry over from one raster to the next. ESC E
 // brings back ResetEnvironment's values. Positions are in page units
@@ -30,6 +44,7 @@ struct PrintEnvironment {
     int64_t vmi = 0;  // line height
     int pclUnitsPerInch = 300;
     std::vector<int64_t> pushed;  // x, y pairs of ESC&f0S
+    TextSettings text;
 
     int rasterDpi = 75;
     int64_t compression = 0;
@@ -41,8 +56,8 @@ struct PrintEnvironment {
 
 void ResetEnvironment(PrintEnvironment *env, const PageGeometry *page, Orientation orientation);
 // A page size or orientation command: the page settings return to their
-// defaults and the cursor goes to the first position; the raster settings
-// and the unit of measure stay.
+// defaults and the cursor goes to the first position; the raster settings,
+// the unit of measure and the text settings stay.
 void ChangePage(PrintEnvironment *env, const PageGeometry *page, Orientation orientation);
 // The first cursor position of a page: 3/4 of a line below the top margin.
 void HomeCursor(PrintEnvironment *env);

@@ -6,8 +6,10 @@
 
 #include "preview/cursor.h"
 #include "common/pcl_scanner.h"
+#include "preview/font_store.h"
 #include "preview/raster_decoding.h"
 #include "preview/raster_graphics.h"
+#include "preview/text_printing.h"
 
 namespace {
 
@@ -23,6 +25,9 @@ enum Notice {
     kNoticePageSize,
     kNoticeMalformed,
     kNoticeAdaptiveCommand,
+    kNoticeFontFormat,
+    kNoticeBadFont,
+    kNoticeFontMemory,
     kNoticeCount,
 };
 
@@ -37,6 +42,7 @@ struct Interpreter {
     const PageGeometry *canvasPage = nullptr;
     PrintEnvironment env;
     RasterSession raster;
+    FontStore fonts;
     bool defining = false;       // inside a macro definition
     PrintEnvironment beforeMacro;
     bool afterUel = false;       // PJL lines may follow
@@ -126,6 +132,7 @@ void Reset(Interpreter *in) {
     EndMacroDefinition(in);
     FinishPage(in);
     ResetEnvironment(&in->env, StartingPage(*in), in->settings.orientation);
+    DeleteTemporaryFonts(&in->fonts);
     FitCanvas(in);
 }
 
@@ -196,6 +203,7 @@ void SetPageSize(Interpreter *in, const PclItem &item) {
     // A page size command ends the page and starts one of the new size.
     FinishPage(in);
     ChangePage(&in->env, page, in->env.orientation);
+    TakeFontHmi(&in->env, in->fonts);
     FitCanvas(in);
 }
 
@@ -205,6 +213,7 @@ void SetOrientation(Interpreter *in, int64_t value) {
     if (value < 0 || value > 3) return;
     FinishPage(in);
     ChangePage(&in->env, in->env.page, static_cast<Orientation>(value));
+    TakeFontHmi(&in->env, in->fonts);
 }
 
 void MacroControl(Interpreter *in, const PclItem &item) {
@@ -273,6 +282,22 @@ void RasterCommand(Interpreter *in, const PclItem &item) {
     }
 }
 
+void PrintText(Interpreter *in, long offset, unsigned code, bool transparent) {
+    EndAnyRaster(in);
+    if (PrintCode(&in->canvas, &in->env, &in->fonts, code, transparent, in->settings.resolution) == kTextNotDrawn)
+        Say(in, kNoticeText, offset, "text is not drawn");
+}
+
+// ESC&p#X: each byte of the data prints as a character, control codes too.
+void TransparentPrint(Interpreter *in, const PclItem &item) {
+    CommandData data;
+    OpenCommandData(&in->scanner, item, &data);
+    while (HasData(&data)) {
+        const long offset = item.dataOffset + DataOffset(data);
+        PrintText(in, offset, *data.next++, true);
+    }
+}
+
 void AmpersandCommand(Interpreter *in, const PclItem &item) {
     EndAnyRaster(in);
     const int64_t value = WholeValue(item);
@@ -323,6 +348,13 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
     case 'k':
         if (item.terminator == 'H' && item.value >= 0)
             env.hmi = std::min(item.value * (kUnitsPerInch / 120) / kPclValueScale, kMotionLimit);
+        if (item.terminator == 'G' && value >= 0 && value <= 3) env.text.lineTermination = static_cast<int>(value);
+        return;
+    case 's':
+        if (item.terminator == 'C' && (value == 0 || value == 1)) env.text.wrap = value == 0;
+        return;
+    case 'p':
+        if (item.terminator == 'X') TransparentPrint(in, item);
         return;
     case 'u':
         if (item.terminator == 'D' && value >= 96 && value <= 7200 && kUnitsPerInch % value == 0)
@@ -332,9 +364,62 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
     }
 }
 
+// ESC*c#D, ESC*c#E and ESC*c#F; false for the other commands of the group.
+bool FontCommand(Interpreter *in, const PclItem &item) {
+    if (item.group != 'c') return false;
+    const int64_t value = WholeValue(item);
+    switch (item.terminator) {
+    case 'D': SetFontId(&in->fonts, value); break;
+    case 'E': SetCharacterCode(&in->fonts, value); break;
+    case 'F': FontControl(&in->fonts, value, ActiveFontId(in->env)); break;
+    default: return false;
+    }
+    EndAnyRaster(in);
+    return true;
+}
+
+void SayFontStatus(Interpreter *in, const PclItem &item, FontStoreStatus status) {
+    if (status == kFontOtherFormat) {
+        char what[160];
+        (void)std::snprintf(what, sizeof what, "soft font %d is not a bitmap font; text in it is not drawn",
+                            in->fonts.fontId);
+        Say(in, kNoticeFontFormat, item.offset, what);
+    }
+    if (status == kFontBad) Say(in, kNoticeBadFont, item.offset, "a soft font header or character that is not valid is ignored");
+    if (status == kFontNoRoom) {
+        char what[120];
+        (void)std::snprintf(what, sizeof what, "soft fonts beyond %ld MiB are not kept", kFontStoreLimit >> 20);
+        Say(in, kNoticeFontMemory, item.offset, what);
+    }
+}
+
+// ESC( and ESC) commands: soft font downloads, selection by ID, and
+// selection by characteristics, which picks one of the printer's own fonts.
+void FontSelection(Interpreter *in, const PclItem &item) {
+    EndAnyRaster(in);
+    const bool secondary = item.parameterized == ')';
+    CommandData data;
+    if (item.group == 's' && item.terminator == 'W') {
+        OpenCommandData(&in->scanner, item, &data);
+        const FontStoreStatus status = secondary ? StoreFontHeader(&in->fonts, &data, item.dataLength)
+                                                 : StoreCharacter(&in->fonts, &data, item.dataLength);
+        SayFontStatus(in, item, status);
+        return;
+    }
+    if (item.group == 0 && item.terminator == 'X') {
+        SelectFontById(&in->env, in->fonts, secondary, WholeValue(item));
+        return;
+    }
+    (secondary ? in->env.text.secondaryFont : in->env.text.primaryFont) = kPrinterFont;
+}
+
 void Command(Interpreter *in, const PclItem &item) {
     switch (item.parameterized) {
-    case '*': RasterCommand(in, item); return;
+    case '*':
+        if (!FontCommand(in, item)) RasterCommand(in, item);
+        return;
+    case '(':
+    case ')': FontSelection(in, item); return;
     case '&': AmpersandCommand(in, item); return;
     case '%':
         EndAnyRaster(in);
@@ -345,7 +430,7 @@ void Command(Interpreter *in, const PclItem &item) {
         }
         if (item.terminator == 'X') in->afterUel = true;
         return;
-    default: EndAnyRaster(in); return;  // fonts, symbol sets, colours...: nothing to draw
+    default: EndAnyRaster(in); return;  // colours, patterns...: nothing to draw
     }
 }
 
@@ -359,34 +444,24 @@ void Escape(Interpreter *in, const PclItem &item) {
     }
 }
 
-// Text is not drawn, but it moves the cursor as printed text would.
+// Text in downloaded bitmap fonts is drawn; in other fonts it only moves
+// the cursor as printed text would.
 void Byte(Interpreter *in, const PclItem &item) {
     PrintEnvironment &env = in->env;
     const unsigned char c = item.byte;
     switch (c) {
-    case '\r': EndAnyRaster(in); env.x = env.leftMargin; return;
-    case '\n': EndAnyRaster(in); MoveY(&env, env.vmi, true); return;
+    case '\r': EndAnyRaster(in); CarriageReturn(&env); return;
+    case '\n': EndAnyRaster(in); LineFeed(&env); return;
     case '\f':
+        FormFeedReturn(&env);
         FinishPage(in);
         env.y = env.topMargin + env.vmi * 3 / 4;
         return;
-    case '\b':
-        EndAnyRaster(in);
-        if (env.x - env.hmi >= env.leftMargin) env.x -= env.hmi;
-        return;
-    case '\t': {
-        EndAnyRaster(in);
-        const int64_t tab = 8 * env.hmi;
-        if (tab > 0) MoveX(&env, env.leftMargin + ((env.x - env.leftMargin) / tab + 1) * tab, false);
-        return;
-    }
-    case ' ': EndAnyRaster(in); MoveX(&env, env.hmi, true); return;
-    default:
-        if (c < ' ' || c == 127) return;  // other control codes do nothing here
-        EndAnyRaster(in);
-        Say(in, kNoticeText, item.offset, "text is not drawn");
-        MoveX(&env, env.hmi, true);
-        return;
+    case '\b': EndAnyRaster(in); Backspace(&env, in->fonts); return;
+    case '\t': EndAnyRaster(in); HorizontalTab(&env); return;
+    case 0x0E: ShiftFont(&env, in->fonts, true); return;   // SO
+    case 0x0F: ShiftFont(&env, in->fonts, false); return;  // SI
+    default: PrintText(in, item.offset, c, false); return;
     }
 }
 

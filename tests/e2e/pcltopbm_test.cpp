@@ -6,6 +6,7 @@
 #include "tests/support/download_run.h"
 #include "tests/support/pcltopbm_run.h"
 #include "tests/support/pcx_builder.h"
+#include "tests/support/soft_font_builder.h"
 
 namespace {
 
@@ -289,8 +290,9 @@ INSTANTIATE_TEST_SUITE_P(Pcltopbm, PcltopbmDownload,
 const std::string kHelp =
     "usage: pcltopbm [-resolution N] [-page SIZE] [-orientation ORIENTATION] [-quiet] [FILE]\n"
     "\n"
-    "Renders the raster graphics of a PCL stream (FILE, or standard input) as PBM\n"
-    "pictures on standard output, one a page, as a printer would print them.\n"
+    "Renders the raster graphics and the text in downloaded bitmap soft fonts of a\n"
+    "PCL stream (FILE, or standard input) as PBM pictures on standard output, one a\n"
+    "page, as a printer would print them.\n"
     "\n"
     "  -resolution N              dots per inch, 1 to 7200 (default 300)\n"
     "  -page SIZE                 whole sheets of letter, legal, a4, executive, com10,\n"
@@ -329,6 +331,58 @@ INSTANTIATE_TEST_SUITE_P(
                     InfoCase{"Version", {"-version"}, "", "pcltopbm: version 1.62\n"},
                     InfoCase{"VersionTwoDashes", {"in.pcl", "--version"}, "", "pcltopbm: version 1.62\n"}),
     [](const testing::TestParamInfo<InfoCase> &info) { return std::string(info.param.name); });
+
+// A soft font file sent by download as font 85 (permanent, so a reset
+// keeps it), then a job that selects it and prints two lines. At 300 dpi the
+// first line's baseline is dot row 187 (187.5 rounding down), the second's
+// 50 rows lower; each character stands at its offsets from the cursor, which
+// moves on by its delta X.
+TEST(Pcltopbm, DrawsTextInADownloadedSoftFont) {
+    const SoftGlyph a{'A', 0, 3, 16, {"##.", "#.#", "#.."}};
+    const SoftGlyph g{'g', 1, 2, 12, {"##", "#.", "##", ".#"}};
+    SoftFontSpec spec;
+    spec.glyphs = {a, g};
+    spec.glyphs[1].bitmapClass = 2;
+    TempDir dir;
+    WriteFileBytes(dir / "FONT.SFP", SoftFontFile(spec));
+    PortFile port("lpt1");
+    ASSERT_EQ(RunDownload(dir, {"FONT.SFP", "/I85"}).exitStatus, 0);
+    const std::string job = port.Received() + Esc("ESCEESC(85X") + "gA\r\nAg\f";
+    const ProgramResult r = RunPcltopbm(dir, {"-page", "letter"}, &job);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<BitMatrix> pages = ReadPbmStream(r.out);
+    ASSERT_EQ(pages.size(), 1u);
+    BitMatrix expected(2550, 3300);
+    const auto put = [&expected](const SoftGlyph &glyph, int x, int baseline) {
+        for (size_t row = 0; row < glyph.rows.size(); ++row)
+            for (size_t col = 0; col < glyph.rows[row].size(); ++col)
+                if (glyph.rows[row][col] == '#')
+                    expected.set(x + glyph.leftOffset + static_cast<int>(col),
+                                 baseline - glyph.topOffset + static_cast<int>(row));
+    };
+    put(g, 75, 187);
+    put(a, 78, 187);
+    put(a, 75, 237);
+    put(g, 79, 237);
+    EXPECT_EQ(pages[0], expected);
+}
+
+// Text in a font of a format not drawn moves the cursor by the column width.
+TEST(Pcltopbm, SaysWhichTextIsNotDrawn) {
+    SoftFontSpec scalable;
+    scalable.format = 15;
+    const std::string head = Esc("ESC*c7D") + SoftFontFile(scalable) + Esc("ESC(7X");
+    const std::string job = head + "Hi" + Esc("ESC*t300RESC*r1AESC*b1W\x80" "ESC*rB");
+    TempDir dir;
+    const ProgramResult r = RunPcltopbm(dir, {}, &job);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "pcltopbm: byte offset 5: soft font 7 is not a bitmap font; text in it is not drawn\n"
+                     "pcltopbm: byte offset " + std::to_string(head.size()) + ": text is not drawn\n");
+    const ProgramResult quiet = RunPcltopbm(dir, {"-quiet"}, &job);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, r.out);
+}
 
 TEST(Pcltopbm, QuietLeavesOutTheNoticesButNotTheErrors) {
     TempDir dir;
@@ -445,16 +499,18 @@ TEST(Pcltopbm, PreviewsTheEnvelopeExampleUprightOnTheLandscapePage) {
     }
 }
 
-// Several times the 256 KiB read buffer: a font's data of 600000 bytes,
-// full of escapes, is stepped over; a PackBits row of 300000 no-ops and a
+// Several times the 256 KiB read buffer: a font header's data of 600000
+// bytes (a bitmap font's header, then bytes full of escapes) is stepped over; a PackBits row of 300000 no-ops and a
 // literal byte is read through; rows of 40 bytes cross the buffer's ends.
 TEST(Pcltopbm, RendersFromAPipeExactlyAsFromAFile) {
     std::string stream;
     BitMatrix page(320, 2001);
     uint32_t state = 7;
     for (int n = 0; n < 3; ++n) {
-        stream += Esc("ESC)s600000W");
-        for (int i = 0; i < 600000; ++i) {
+        std::string header(64, '\0');
+        header[1] = 64;
+        stream += Esc("ESC)s600000W") + header;
+        for (int i = 64; i < 600000; ++i) {
             state = state * 1103515245u + 12345u;
             stream += (state >> 16) % 5 == 0 ? '\x1b' : static_cast<char>(state >> 8);
         }

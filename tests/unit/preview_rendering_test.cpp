@@ -152,10 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                   Esc("ESC*t300r1AESC*b1m2W") + std::string("\0\x80", 2) + Esc("ESC*b0m1w") + "\x40" + "1W\x20", 300,
                   Picture(75, 187, {"#..", ".#.", "..#"})},
         // Data of other commands is stepped over whole, whatever it holds.
+        // The two bytes of transparent print data print as two characters
+        // (the cursor moves two columns), never as the reset they spell.
         PlaceCase{"DataOfOtherCommandsSkipped",
                   Esc("ESC)s12W") + Esc("ESC*b1W\xFFxxxxxx") + Esc("ESC(s2WESCE") + Esc("ESC&p2XESCE") +
                       Esc("ESC*b2V\xFF\xFF") + Esc("ESC*c2Wab") + Esc("ESC*v1W\x0c") + DotRaster(),
-                  300, Picture(75, 187, {"#"})},
+                  300, Picture(135, 187, {"#"})},
         PlaceCase{"PageSizeA4", Esc("ESC&l26A") + DotRaster(), 300, Picture(71, 187, {"#"})},
         // A macro is drawn where it is defined and leaves the cursor as the
         // definition found it.
