@@ -36,9 +36,11 @@ struct Interpreter {
     PageCanvas canvas;
     const PageGeometry *canvasPage = nullptr;
     PrintEnvironment env;
+    Cursor cursor;
     RasterSession raster;
     bool defining = false;       // inside a macro definition
     PrintEnvironment beforeMacro;
+    Cursor cursorBeforeMacro;
     bool afterUel = false;       // PJL lines may follow
     bool said[kNoticeCount] = {};
     uint32_t saidModes = 0;      // compression modes already reported
@@ -88,7 +90,7 @@ bool FitCanvas(Interpreter *in) {
     return true;
 }
 
-void EndAnyRaster(Interpreter *in) { EndRaster(&in->raster, &in->env); }
+void EndAnyRaster(Interpreter *in) { EndRaster(&in->raster, in->env, &in->cursor); }
 
 // Hands a page with dots to the sink and starts a blank one.
 void FinishPage(Interpreter *in) {
@@ -119,20 +121,28 @@ void EndMacroDefinition(Interpreter *in) {
         in->beforeMacro.page == in->env.page && in->beforeMacro.orientation == in->env.orientation;
     if (!samePage) FinishPage(in);
     in->env = in->beforeMacro;
+    in->cursor = in->cursorBeforeMacro;
     if (!samePage) FitCanvas(in);
+}
+
+// A new page setting starts the cursor afresh at the first position.
+void StartCursor(Interpreter *in) {
+    in->cursor = Cursor{};
+    HomeCursor(in->env, &in->cursor);
 }
 
 void Reset(Interpreter *in) {
     EndMacroDefinition(in);
     FinishPage(in);
     ResetEnvironment(&in->env, StartingPage(*in), in->settings.orientation);
+    StartCursor(in);
     FitCanvas(in);
 }
 
 // Starts raster graphics where a row arrives outside them.
 void EnsureRaster(Interpreter *in) {
     if (!in->raster.active)
-        StartRaster(&in->raster, &in->env, in->canvas, in->settings.resolution, kStartImplied);
+        StartRaster(&in->raster, &in->env, in->cursor, in->canvas, in->settings.resolution, kStartImplied);
 }
 
 void EmitAdaptiveRows(void *context, long times) {
@@ -196,6 +206,7 @@ void SetPageSize(Interpreter *in, const PclItem &item) {
     // A page size command ends the page and starts one of the new size.
     FinishPage(in);
     ChangePage(&in->env, page, in->env.orientation);
+    StartCursor(in);
     FitCanvas(in);
 }
 
@@ -205,6 +216,7 @@ void SetOrientation(Interpreter *in, int64_t value) {
     if (value < 0 || value > 3) return;
     FinishPage(in);
     ChangePage(&in->env, in->env.page, static_cast<Orientation>(value));
+    StartCursor(in);
 }
 
 void MacroControl(Interpreter *in, const PclItem &item) {
@@ -214,6 +226,7 @@ void MacroControl(Interpreter *in, const PclItem &item) {
         EndAnyRaster(in);
         in->defining = true;
         in->beforeMacro = in->env;
+        in->cursorBeforeMacro = in->cursor;
         return;
     case 1: EndMacroDefinition(in); return;
     case 2:
@@ -236,7 +249,7 @@ void RasterCommand(Interpreter *in, const PclItem &item) {
         switch (item.terminator) {
         case 'A':
             if (!in->raster.active)
-                StartRaster(&in->raster, &in->env, in->canvas, in->settings.resolution,
+                StartRaster(&in->raster, &in->env, in->cursor, in->canvas, in->settings.resolution,
                             value == 1 || value == 3 ? kStartAtCursor : kStartAtLeftEdge);
             return;
         case 'C': in->env.compression = 0; [[fallthrough]];
@@ -268,8 +281,8 @@ void RasterCommand(Interpreter *in, const PclItem &item) {
     EndAnyRaster(in);
     if (item.group == 'p' && (item.terminator == 'X' || item.terminator == 'Y')) {
         const int64_t units = PclUnitsToPage(in->env, item.value);
-        if (item.terminator == 'X') MoveX(&in->env, units, item.hasSign);
-        if (item.terminator == 'Y') MoveY(&in->env, units, item.hasSign);
+        if (item.terminator == 'X') MoveX(in->env, &in->cursor, units, item.hasSign);
+        if (item.terminator == 'Y') MoveY(in->env, &in->cursor, units, item.hasSign);
     }
 }
 
@@ -277,30 +290,31 @@ void AmpersandCommand(Interpreter *in, const PclItem &item) {
     EndAnyRaster(in);
     const int64_t value = WholeValue(item);
     PrintEnvironment &env = in->env;
+    Cursor &cursor = in->cursor;
     switch (item.group) {
     case 'a':
         switch (item.terminator) {
-        case 'H': MoveX(&env, DecipointsToPage(item.value), item.hasSign); return;
-        case 'V': MoveY(&env, DecipointsToPage(item.value), item.hasSign); return;
-        case 'C': MoveX(&env, item.value * env.hmi / kPclValueScale, item.hasSign); return;
+        case 'H': MoveX(env, &cursor, DecipointsToPage(item.value), item.hasSign); return;
+        case 'V': MoveY(env, &cursor, DecipointsToPage(item.value), item.hasSign); return;
+        case 'C': MoveX(env, &cursor, item.value * env.hmi / kPclValueScale, item.hasSign); return;
         case 'R':
             // Row 0 is the first line, whose base line lies 3/4 of a line below the top margin.
-            if (item.hasSign) MoveY(&env, item.value * env.vmi / kPclValueScale, true);
-            else MoveY(&env, item.value * env.vmi / kPclValueScale + env.vmi * 3 / 4, false);
+            if (item.hasSign) MoveY(env, &cursor, item.value * env.vmi / kPclValueScale, true);
+            else MoveY(env, &cursor, item.value * env.vmi / kPclValueScale + env.vmi * 3 / 4, false);
             return;
         case 'L':
             // The cursor does not stay left of a new left margin.
             if (value >= 0 && value * env.hmi <= env.logical.width) {
                 env.leftMargin = value * env.hmi;
-                env.x = std::max(env.x, env.leftMargin);
+                cursor.x = std::max(cursor.x, env.leftMargin);
             }
             return;
         default: return;
         }
     case 'f':
         if (item.terminator == 'S') {
-            if (value == 0) PushCursor(&env);
-            if (value == 1) PopCursor(&env);
+            if (value == 0) PushCursor(&cursor);
+            if (value == 1) PopCursor(env, &cursor);
         }
         if (item.terminator == 'X') MacroControl(in, item);
         return;
@@ -354,38 +368,39 @@ void Escape(Interpreter *in, const PclItem &item) {
     switch (item.byte) {
     case 'E': Reset(in); return;
     case '9': in->env.leftMargin = 0; return;
-    case '=': MoveY(&in->env, in->env.vmi / 2, true); return;
+    case '=': MoveY(in->env, &in->cursor, in->env.vmi / 2, true); return;
     default: return;
     }
 }
 
 // Text is not drawn, but it moves the cursor as printed text would.
 void Byte(Interpreter *in, const PclItem &item) {
-    PrintEnvironment &env = in->env;
+    const PrintEnvironment &env = in->env;
+    Cursor &cursor = in->cursor;
     const unsigned char c = item.byte;
     switch (c) {
-    case '\r': EndAnyRaster(in); env.x = env.leftMargin; return;
-    case '\n': EndAnyRaster(in); MoveY(&env, env.vmi, true); return;
+    case '\r': EndAnyRaster(in); cursor.x = env.leftMargin; return;
+    case '\n': EndAnyRaster(in); MoveY(env, &cursor, env.vmi, true); return;
     case '\f':
         FinishPage(in);
-        env.y = env.topMargin + env.vmi * 3 / 4;
+        cursor.y = env.topMargin + env.vmi * 3 / 4;
         return;
     case '\b':
         EndAnyRaster(in);
-        if (env.x - env.hmi >= env.leftMargin) env.x -= env.hmi;
+        if (cursor.x - env.hmi >= env.leftMargin) cursor.x -= env.hmi;
         return;
     case '\t': {
         EndAnyRaster(in);
         const int64_t tab = 8 * env.hmi;
-        if (tab > 0) MoveX(&env, env.leftMargin + ((env.x - env.leftMargin) / tab + 1) * tab, false);
+        if (tab > 0) MoveX(env, &cursor, env.leftMargin + ((cursor.x - env.leftMargin) / tab + 1) * tab, false);
         return;
     }
-    case ' ': EndAnyRaster(in); MoveX(&env, env.hmi, true); return;
+    case ' ': EndAnyRaster(in); MoveX(env, &cursor, env.hmi, true); return;
     default:
         if (c < ' ' || c == 127) return;  // other control codes do nothing here
         EndAnyRaster(in);
         Say(in, kNoticeText, item.offset, "text is not drawn");
-        MoveX(&env, env.hmi, true);
+        MoveX(env, &cursor, env.hmi, true);
         return;
     }
 }
@@ -424,6 +439,7 @@ RenderStatus RenderPcl(InputStream *input, const PreviewSettings &settings, Page
     in.messages = messages;
     StartScanner(&in.scanner, input);
     ResetEnvironment(&in.env, StartingPage(in), settings.orientation);
+    HomeCursor(in.env, &in.cursor);
     if (!FitCanvas(&in)) return kRenderFailed;
     PclItem item;
     while (!in.failed) {

@@ -43,14 +43,14 @@ enum RasterStart {
     kStartImplied,     // a row outside a raster: where the last raster started
 };
 
-void StartRaster(RasterSession *raster, PrintEnvironment *env, const PageCanvas &canvas, int deviceDpi,
-                 RasterStart how);
+void StartRaster(RasterSession *raster, PrintEnvironment *env, const Cursor &cursor, const PageCanvas &canvas,
+                 int deviceDpi, RasterStart how);
 // Prints the row in the seed buffer times times, moving a row on each time.
 void PrintSeedRow(RasterSession *raster, PageCanvas *canvas, int64_t times);
 // ESC*b#Y: moves rows rows on and clears the seed row.
 void SkipRows(RasterSession *raster, int64_t rows);
 // The cursor then stands at the left raster margin, a row past the last
 // (the source height's last row when one was given).
-void EndRaster(RasterSession *raster, PrintEnvironment *env);
+void EndRaster(RasterSession *raster, const PrintEnvironment &env, Cursor *cursor);
 
 #endif
