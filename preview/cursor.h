@@ -7,7 +7,8 @@
 #include "preview/page_geometry.h"
 
 // Raster presentation modes (ESC*r#F): rows laid in the orientation of the
-// logical page, or along the sheet's width whatever the orientation.
+// logical page, or along the sheet's width, turned only by the half turn
+// of the reverse orientations.
 enum Presentation {
     kPresentLogical = 0,
     kPresentSheet = 3,

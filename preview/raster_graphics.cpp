@@ -45,9 +45,14 @@ void PaintTurnedRow(RasterSession *raster, PageCanvas *canvas, long acrossFrom, 
 void StartRaster(RasterSession *raster, PrintEnvironment *env, const Cursor &cursor, const PageCanvas &canvas,
                  int deviceDpi, RasterStart how) {
     const LogicalPage &page = env->logical;
+    // Along the sheet's width, a raster keeps the half turn of the
+    // orientation and drops the quarter turn: in reverse portrait and
+    // reverse landscape its rows run leftward and follow each other up.
     const bool onSheet = env->presentation == kPresentSheet || env->orientation == kPortrait;
-    raster->along = onSheet ? SheetAxis{false, 1} : AxisOf(page.xStepX, page.xStepY);
-    raster->across = onSheet ? SheetAxis{true, 1} : AxisOf(page.yStepX, page.yStepY);
+    const bool landscape = env->orientation == kLandscape || env->orientation == kReverseLandscape;
+    const int half = env->orientation == kReversePortrait || env->orientation == kReverseLandscape ? -1 : 1;
+    raster->along = onSheet ? SheetAxis{false, half} : AxisOf(page.xStepX, page.xStepY);
+    raster->across = onSheet ? SheetAxis{true, half} : AxisOf(page.yStepX, page.yStepY);
     const SheetPoint at = ToSheet(page, cursor.x, cursor.y);
     // Rows begin at the logical page's edge they run away from, or the
     // left margin's distance from it.
@@ -55,7 +60,9 @@ void StartRaster(RasterSession *raster, PrintEnvironment *env, const Cursor &cur
     int64_t high = 0;
     Bounds(page, raster->along, &low, &high);
     const int64_t edge = raster->along.sign > 0 ? low : high;
-    if (how == kStartAtLeftEdge) env->rasterLeft = 0;
+    // The left graphics margin of rows laid across a landscape page lies
+    // 1/6 inch in from its edge.
+    if (how == kStartAtLeftEdge) env->rasterLeft = onSheet && landscape ? kUnitsPerInch / 6 : 0;
     if (how == kStartAtCursor) env->rasterLeft = (On(raster->along, at) - edge) * raster->along.sign;
     raster->active = true;
     raster->dpi = env->rasterDpi;

@@ -17,8 +17,9 @@ struct SheetAxis {
 // One raster, from its start (explicit or implied by the first row) to its
 // end: the settings it fixed at the start, the seed row and the row count.
 // A row's dots are laid in the direction along, the rows one after another
-// in the direction across: rightward and downward on the sheet in
-// presentation mode 3 or in portrait, else as the logical page's x and y.
+// in the direction across: as the logical page's x and y in presentation
+// mode 0; in mode 3 rightward and downward on the sheet, or leftward and
+// upward in the reverse orientations.
 struct RasterSession {
     bool active = false;
     int dpi = 75;
