@@ -275,13 +275,18 @@ TEST_P(PcltopbmDownload, PreviewsTheMacroThePortReceived) {
 }
 
 // /X2 /L of a 12-dot-wide picture: 16 rows at 150 dpi, 32 dots of 300 dpi.
+// The stream prints no page: the macro it stores is drawn as called where
+// its definition begins, which pcltopbm says.
+std::string StoredMacroNotice(int id) {
+    return "pcltopbm: byte offset 0: the input prints no page but stores macro " + std::to_string(id) +
+           ": it is drawn on a page of its own, called from where its definition begins\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(Pcltopbm, PcltopbmDownload,
-                         testing::Values(DownloadCase{"Plain", {"/M20"}, 0},
-                                         DownloadCase{"CursorRestored", {"/M20", "/C", "/T"}, 0},
-                                         DownloadCase{"Landscape", {"/M21", "/L", "/C"}, 32},
-                                         DownloadCase{"Overlay", {"/M22", "/O"}, 0,
-                                                      "pcltopbm: byte offset 131: macro calls and overlays are not "
-                                                      "run; a macro is drawn where it is defined\n"}),
+                         testing::Values(DownloadCase{"Plain", {"/M20"}, 0, StoredMacroNotice(20)},
+                                         DownloadCase{"CursorRestored", {"/M20", "/C", "/T"}, 0, StoredMacroNotice(20)},
+                                         DownloadCase{"Landscape", {"/M21", "/L", "/C"}, 32, StoredMacroNotice(21)},
+                                         DownloadCase{"Overlay", {"/M22", "/O"}, 0, StoredMacroNotice(22)}),
                          [](const testing::TestParamInfo<DownloadCase> &info) { return std::string(info.param.name); });
 
 // -help, --help and -version answer and exit 0, whatever else is given
@@ -335,8 +340,7 @@ TEST(Pcltopbm, QuietLeavesOutTheNoticesButNotTheErrors) {
     const std::string stream = "Hi" + Esc("ESC&f3XESC*b7M") + kRaster + Esc("ESC*b0M") + kRaster;
     const ProgramResult loud = RunPcltopbm(dir, {}, &stream);
     EXPECT_EQ(loud.err, "pcltopbm: byte offset 0: text is not drawn\n"
-                        "pcltopbm: byte offset 2: macro calls and overlays are not run; a macro is drawn where it is "
-                        "defined\n"
+                        "pcltopbm: byte offset 2: macro 0 is not defined; it is not run\n"
                         "pcltopbm: byte offset 23: compression mode 7 is not supported; its rows are skipped\n");
     const ProgramResult quiet = RunPcltopbm(dir, {"-quiet"}, &stream);
     EXPECT_EQ(quiet.exitStatus, 0);
