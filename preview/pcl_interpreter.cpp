@@ -103,15 +103,15 @@ bool FitCanvas(Interpreter *in) {
 
 void EndAnyRaster(Interpreter *in) { EndRaster(&in->raster, in->env, &in->cursor); }
 
-bool RunOverlay(Interpreter *in);
+void RunOverlay(Interpreter *in);
 
 // Hands a page with dots to the sink and starts a blank one.
 void FinishPage(Interpreter *in) {
     EndAnyRaster(in);
-    DotBox box = BoundingBox(in->canvas);
     // The overlay is drawn last on each page that prints.
-    if ((box.width != 0 || in->textOnPage) && RunOverlay(in)) box = BoundingBox(in->canvas);
+    if (in->textOnPage || CanvasHasDots(in->canvas)) RunOverlay(in);
     in->textOnPage = false;
+    const DotBox box = BoundingBox(in->canvas);
     if (box.width == 0) return;
     DotBox shown = box;
     if (in->settings.page != nullptr) shown = DotBox{0, 0, in->canvas.width, in->canvas.height};
@@ -289,12 +289,11 @@ void Run(Interpreter *in, long offset, int id, RunKind kind) {
     }
 }
 
-bool RunOverlay(Interpreter *in) {
-    if (in->macros.overlay < 0 || in->overlayRunning || in->storedPreview) return false;
+void RunOverlay(Interpreter *in) {
+    if (in->macros.overlay < 0 || in->overlayRunning || in->storedPreview) return;
     in->overlayRunning = true;
     Run(in, StreamOffset(*in->scanner->input), in->macros.overlay, kRunOverlay);
     in->overlayRunning = false;
-    return true;
 }
 
 // True inside a macro, where HP allows no reset and no macro control
