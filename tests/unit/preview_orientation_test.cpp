@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"PortraitShape", Esc("ESC&l0OESC*p100x50Y") + kMode0 + kShape, Picture(175, 200, {"##", "#."})},
         TurnCase{"PortraitMoves", Esc("ESC&l0O") + kMode0 + kMoves, {{175, 200}, {205, 201}, {205, 197}, {165, 208}}},
         TurnCase{"PortraitFarCorner", Esc("ESC&l0O") + kMode0 + kFarCorner, {{2474, 3299}}},
+        // Mode 3 in portrait lays the rows as mode 0 does, from the logical
+        // page's left edge at the left graphics margin.
+        TurnCase{"PortraitSheetShape", Esc("ESC&l0OESC*p100x50Y") + kShape, Picture(175, 200, {"##", "#."})},
+        TurnCase{"PortraitSheetStartAtLeftEdge",
+                 Esc("ESC&l0OESC*p100x50YESC*t300RESC*r0A") + Row("\x80") + Esc("ESC*rB"), {{75, 200}}},
         // Column y, row 3239 - x.
         TurnCase{"LandscapeHome", Esc("ESC&l1O") + kMode0 + DotRaster(), {{187, 3239}}},
         TurnCase{"LandscapeShape", Esc("ESC&l1OESC*p100x50Y") + kMode0 + kShape,
