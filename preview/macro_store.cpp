@@ -1,7 +1,6 @@
 #include "preview/macro_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace {
