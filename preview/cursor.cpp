@@ -23,7 +23,6 @@ void ResetEnvironment(PrintEnvironment *env, const PageGeometry *page, Orientati
     env->topMargin = kUnitsPerInch / 2;
     env->hmi = kUnitsPerInch / 10;  // 10 characters per inch
     env->vmi = kUnitsPerInch / 6;   // 6 lines per inch
-    HomeCursor(env);
 }
 
 void ChangePage(PrintEnvironment *env, const PageGeometry *page, Orientation orientation) {
@@ -38,19 +37,19 @@ void ChangePage(PrintEnvironment *env, const PageGeometry *page, Orientation ori
     env->presentation = kept.presentation;
 }
 
-void HomeCursor(PrintEnvironment *env) {
-    env->x = env->leftMargin;
-    env->y = env->topMargin + env->vmi * 3 / 4;
+void HomeCursor(const PrintEnvironment &env, Cursor *cursor) {
+    cursor->x = env.leftMargin;
+    cursor->y = env.topMargin + env.vmi * 3 / 4;
 }
 
-void MoveX(PrintEnvironment *env, int64_t units, bool relative) {
-    const int64_t x = relative ? env->x + units : units;
-    env->x = std::clamp<int64_t>(x, 0, env->logical.width);
+void MoveX(const PrintEnvironment &env, Cursor *cursor, int64_t units, bool relative) {
+    const int64_t x = relative ? cursor->x + units : units;
+    cursor->x = std::clamp<int64_t>(x, 0, env.logical.width);
 }
 
-void MoveY(PrintEnvironment *env, int64_t units, bool relative) {
-    const int64_t y = relative ? env->y + units : env->topMargin + units;
-    env->y = std::clamp<int64_t>(y, 0, env->logical.length);
+void MoveY(const PrintEnvironment &env, Cursor *cursor, int64_t units, bool relative) {
+    const int64_t y = relative ? cursor->y + units : env.topMargin + units;
+    cursor->y = std::clamp<int64_t>(y, 0, env.logical.length);
 }
 
 int64_t PclUnitsToPage(const PrintEnvironment &env, int64_t value) {
@@ -59,24 +58,24 @@ int64_t PclUnitsToPage(const PrintEnvironment &env, int64_t value) {
 
 int64_t DecipointsToPage(int64_t value) { return RoundedDiv(value * kUnitsPerDecipoint, kPclValueScale); }
 
-void PlaceCursor(PrintEnvironment *env, int64_t x, int64_t y) {
-    env->x = std::clamp<int64_t>(x, 0, env->logical.width);
-    env->y = std::clamp<int64_t>(y, 0, env->logical.length);
+void PlaceCursor(const PrintEnvironment &env, Cursor *cursor, int64_t x, int64_t y) {
+    cursor->x = std::clamp<int64_t>(x, 0, env.logical.width);
+    cursor->y = std::clamp<int64_t>(y, 0, env.logical.length);
 }
 
-void PushCursor(PrintEnvironment *env) {
-    if (env->pushed.size() >= 2 * kPushLimit) return;
-    env->pushed.push_back(env->x);
-    env->pushed.push_back(env->y);
+void PushCursor(Cursor *cursor) {
+    if (cursor->pushed.size() >= 2 * kPushLimit) return;
+    cursor->pushed.push_back(cursor->x);
+    cursor->pushed.push_back(cursor->y);
 }
 
-void PopCursor(PrintEnvironment *env) {
-    if (env->pushed.empty()) return;
-    const int64_t y = env->pushed.back();
-    env->pushed.pop_back();
-    const int64_t x = env->pushed.back();
-    env->pushed.pop_back();
-    PlaceCursor(env, x, y);
+void PopCursor(const PrintEnvironment &env, Cursor *cursor) {
+    if (cursor->pushed.empty()) return;
+    const int64_t y = cursor->pushed.back();
+    cursor->pushed.pop_back();
+    const int64_t x = cursor->pushed.back();
+    cursor->pushed.pop_back();
+    PlaceCursor(env, cursor, x, y);
 }
 
 int SupportedRasterDpi(int64_t dpi) {

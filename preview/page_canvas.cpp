@@ -24,7 +24,12 @@ void ClearCanvas(PageCanvas *canvas) {
     canvas->endRow = 0;
 }
 
-bool CanvasHasDots(const PageCanvas &canvas) { return BoundingBox(canvas).width > 0; }
+bool CanvasHasDots(const PageCanvas &canvas) {
+    // Stops at the first dot: the rows above it are all that is read.
+    const unsigned char *from = canvas.bits.data() + canvas.firstRow * canvas.rowBytes;
+    const unsigned char *to = canvas.bits.data() + canvas.endRow * canvas.rowBytes;
+    return std::find_if(from, to, [](unsigned char byte) { return byte != 0; }) != to;
+}
 
 namespace {
 

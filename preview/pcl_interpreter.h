@@ -1,6 +1,7 @@
 #ifndef PREVIEW_PCL_INTERPRETER_H
 #define PREVIEW_PCL_INTERPRETER_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "common/input_stream.h"
@@ -12,6 +13,7 @@ struct PreviewSettings {
     const PageGeometry *page = nullptr; // -page: whole pages of this size; nullptr: bounding boxes of letter pages
     Orientation orientation = kPortrait;  // when the stream begins, and after ESC E
     bool quiet = false;                 // no notices of what is not drawn; errors still said
+    int64_t macroMemory = int64_t{64} << 20;  // bytes of stored macros at most, as a printer's memory
 };
 
 // Receives each page that holds dots, with the part of it to show (the

@@ -42,26 +42,33 @@ void PaintTurnedRow(RasterSession *raster, PageCanvas *canvas, long acrossFrom, 
 
 }  // namespace
 
-void StartRaster(RasterSession *raster, PrintEnvironment *env, const PageCanvas &canvas, int deviceDpi,
-                 RasterStart how) {
+void StartRaster(RasterSession *raster, PrintEnvironment *env, const Cursor &cursor, const PageCanvas &canvas,
+                 int deviceDpi, RasterStart how) {
     const LogicalPage &page = env->logical;
+    // Along the sheet's width, a raster keeps the half turn of the
+    // orientation and drops the quarter turn: in reverse portrait and
+    // reverse landscape its rows run leftward and follow each other up.
     const bool onSheet = env->presentation == kPresentSheet || env->orientation == kPortrait;
-    raster->along = onSheet ? SheetAxis{false, 1} : AxisOf(page.xStepX, page.xStepY);
-    raster->across = onSheet ? SheetAxis{true, 1} : AxisOf(page.yStepX, page.yStepY);
-    const SheetPoint cursor = ToSheet(page, env->x, env->y);
+    const bool landscape = env->orientation == kLandscape || env->orientation == kReverseLandscape;
+    const int half = env->orientation == kReversePortrait || env->orientation == kReverseLandscape ? -1 : 1;
+    raster->along = onSheet ? SheetAxis{false, half} : AxisOf(page.xStepX, page.xStepY);
+    raster->across = onSheet ? SheetAxis{true, half} : AxisOf(page.yStepX, page.yStepY);
+    const SheetPoint at = ToSheet(page, cursor.x, cursor.y);
     // Rows begin at the logical page's edge they run away from, or the
     // left margin's distance from it.
     int64_t low = 0;
     int64_t high = 0;
     Bounds(page, raster->along, &low, &high);
     const int64_t edge = raster->along.sign > 0 ? low : high;
-    if (how == kStartAtLeftEdge) env->rasterLeft = 0;
-    if (how == kStartAtCursor) env->rasterLeft = (On(raster->along, cursor) - edge) * raster->along.sign;
+    // The left graphics margin of rows laid across a landscape page lies
+    // 1/6 inch in from its edge.
+    if (how == kStartAtLeftEdge) env->rasterLeft = onSheet && landscape ? kUnitsPerInch / 6 : 0;
+    if (how == kStartAtCursor) env->rasterLeft = (On(raster->along, at) - edge) * raster->along.sign;
     raster->active = true;
     raster->dpi = env->rasterDpi;
     raster->deviceDpi = deviceDpi;
     raster->left = edge + raster->along.sign * env->rasterLeft;
-    raster->top = On(raster->across, cursor);
+    raster->top = On(raster->across, at);
     raster->heightLimit = env->sourceHeight;
     raster->rows = 0;
     raster->originAlong = static_cast<long>(DeviceDot(raster->left, deviceDpi));
@@ -126,7 +133,7 @@ void SkipRows(RasterSession *raster, int64_t rows) {
     std::fill(raster->seed.begin(), raster->seed.end(), 0);
 }
 
-void EndRaster(RasterSession *raster, PrintEnvironment *env) {
+void EndRaster(RasterSession *raster, const PrintEnvironment &env, Cursor *cursor) {
     if (!raster->active) return;
     raster->active = false;
     int64_t rows = raster->rows;
@@ -137,6 +144,6 @@ void EndRaster(RasterSession *raster, PrintEnvironment *env) {
     if (raster->along.vertical) point = SheetPoint{past, raster->left};
     int64_t x = 0;
     int64_t y = 0;
-    FromSheet(env->logical, point, &x, &y);
-    PlaceCursor(env, x, y);
+    FromSheet(env.logical, point, &x, &y);
+    PlaceCursor(env, cursor, x, y);
 }

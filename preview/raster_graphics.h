@@ -17,8 +17,9 @@ struct SheetAxis {
 // One raster, from its start (explicit or implied by the first row) to its
 // end: the settings it fixed at the start, the seed row and the row count.
 // A row's dots are laid in the direction along, the rows one after another
-// in the direction across: rightward and downward on the sheet in
-// presentation mode 3 or in portrait, else as the logical page's x and y.
+// in the direction across: as the logical page's x and y in presentation
+// mode 0; in mode 3 rightward and downward on the sheet, or leftward and
+// upward in the reverse orientations.
 struct RasterSession {
     bool active = false;
     int dpi = 75;
@@ -43,14 +44,14 @@ enum RasterStart {
     kStartImplied,     // a row outside a raster: where the last raster started
 };
 
-void StartRaster(RasterSession *raster, PrintEnvironment *env, const PageCanvas &canvas, int deviceDpi,
-                 RasterStart how);
+void StartRaster(RasterSession *raster, PrintEnvironment *env, const Cursor &cursor, const PageCanvas &canvas,
+                 int deviceDpi, RasterStart how);
 // Prints the row in the seed buffer times times, moving a row on each time.
 void PrintSeedRow(RasterSession *raster, PageCanvas *canvas, int64_t times);
 // ESC*b#Y: moves rows rows on and clears the seed row.
 void SkipRows(RasterSession *raster, int64_t rows);
 // The cursor then stands at the left raster margin, a row past the last
 // (the source height's last row when one was given).
-void EndRaster(RasterSession *raster, PrintEnvironment *env);
+void EndRaster(RasterSession *raster, const PrintEnvironment &env, Cursor *cursor);
 
 #endif

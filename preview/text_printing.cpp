@@ -20,18 +20,18 @@ bool Printable(int fontType, unsigned code) {
 }
 
 // The next line, as a line feed moves.
-void NextLine(PrintEnvironment *env) { MoveY(env, env->vmi, true); }
+void NextLine(const PrintEnvironment &env, Cursor *cursor) { MoveY(env, cursor, env.vmi, true); }
 
 // With wrap on, text that would pass the right margin starts the next line.
-void WrapFor(PrintEnvironment *env, int64_t advance) {
-    if (env->text.wrap && env->x > env->leftMargin && env->x + advance > env->logical.width) {
-        env->x = env->leftMargin;
-        NextLine(env);
+void WrapFor(const PrintEnvironment &env, Cursor *cursor, int64_t advance) {
+    if (env.text.wrap && cursor->x > env.leftMargin && cursor->x + advance > env.logical.width) {
+        cursor->x = env.leftMargin;
+        NextLine(env, cursor);
     }
 }
 
-void Advance(PrintEnvironment *env, int64_t advance) {
-    MoveX(env, advance, true);
+void Advance(PrintEnvironment *env, Cursor *cursor, int64_t advance) {
+    MoveX(*env, cursor, advance, true);
     env->text.lastAdvance = advance;
 }
 
@@ -110,13 +110,13 @@ void DrawCharacter(PageCanvas *canvas, const LogicalPage &page, int64_t x, int64
     }
 }
 
-TextOutcome PrintCode(PageCanvas *canvas, PrintEnvironment *env, FontStore *store, unsigned code, bool transparent,
+TextOutcome PrintCode(PageCanvas *canvas, PrintEnvironment *env, Cursor *cursor, FontStore *store, unsigned code, bool transparent,
                       int deviceDpi) {
     const SoftFont *font = ActiveBitmapFont(*store, *env);
     if (font == nullptr) {
         if (!transparent && (code < 32 || code == 127)) return kTextNothing;
-        WrapFor(env, env->hmi);
-        Advance(env, env->hmi);
+        WrapFor(*env, cursor, env->hmi);
+        Advance(env, cursor, env->hmi);
         return code == ' ' ? kTextPrinted : kTextNotDrawn;
     }
     if (!transparent && !Printable(font->header.fontType, code)) return kTextNothing;
@@ -126,42 +126,42 @@ TextOutcome PrintCode(PageCanvas *canvas, PrintEnvironment *env, FontStore *stor
     const StoredCharacter *c = CharacterToPrint(store, ActiveFontId(*env), code);
     // A character the font lacks moves as a space does.
     if (c == nullptr) {
-        WrapFor(env, env->hmi);
-        Advance(env, env->hmi);
+        WrapFor(*env, cursor, env->hmi);
+        Advance(env, cursor, env->hmi);
         return kTextPrinted;
     }
     const int64_t advance = proportional ? FloorDiv(int64_t{c->descriptor.deltaX} * kUnitsPerInch, 4 * int64_t{xResolution})
                                          : env->hmi;
-    WrapFor(env, advance);
-    DrawCharacter(canvas, env->logical, env->x, env->y, *c, xResolution, yResolution, deviceDpi);
-    Advance(env, advance);
+    WrapFor(*env, cursor, advance);
+    DrawCharacter(canvas, env->logical, cursor->x, cursor->y, *c, xResolution, yResolution, deviceDpi);
+    Advance(env, cursor, advance);
     return kTextPrinted;
 }
 
-void CarriageReturn(PrintEnvironment *env) {
-    env->x = env->leftMargin;
-    if (env->text.lineTermination == 1 || env->text.lineTermination == 3) NextLine(env);
+void CarriageReturn(const PrintEnvironment &env, Cursor *cursor) {
+    cursor->x = env.leftMargin;
+    if (env.text.lineTermination == 1 || env.text.lineTermination == 3) NextLine(env, cursor);
 }
 
-void LineFeed(PrintEnvironment *env) {
-    if (env->text.lineTermination >= 2) env->x = env->leftMargin;
-    NextLine(env);
+void LineFeed(const PrintEnvironment &env, Cursor *cursor) {
+    if (env.text.lineTermination >= 2) cursor->x = env.leftMargin;
+    NextLine(env, cursor);
 }
 
-void FormFeedReturn(PrintEnvironment *env) {
-    if (env->text.lineTermination >= 2) env->x = env->leftMargin;
+void FormFeedReturn(const PrintEnvironment &env, Cursor *cursor) {
+    if (env.text.lineTermination >= 2) cursor->x = env.leftMargin;
 }
 
-void Backspace(PrintEnvironment *env, const FontStore &store) {
+void Backspace(const PrintEnvironment &env, Cursor *cursor, const FontStore &store) {
     // Fixed pitch goes back by the HMI; proportional text by the width of
     // the last symbol or space printed.
-    const SoftFont *font = ActiveBitmapFont(store, *env);
+    const SoftFont *font = ActiveBitmapFont(store, env);
     const int64_t back =
-        font != nullptr && font->header.proportional && env->text.lastAdvance > 0 ? env->text.lastAdvance : env->hmi;
-    if (env->x - back >= env->leftMargin) env->x -= back;
+        font != nullptr && font->header.proportional && env.text.lastAdvance > 0 ? env.text.lastAdvance : env.hmi;
+    if (cursor->x - back >= env.leftMargin) cursor->x -= back;
 }
 
-void HorizontalTab(PrintEnvironment *env) {
-    const int64_t tab = 8 * env->hmi;
-    if (tab > 0) MoveX(env, env->leftMargin + ((env->x - env->leftMargin) / tab + 1) * tab, false);
+void HorizontalTab(const PrintEnvironment &env, Cursor *cursor) {
+    const int64_t tab = 8 * env.hmi;
+    if (tab > 0) MoveX(env, cursor, env.leftMargin + ((cursor->x - env.leftMargin) / tab + 1) * tab, false);
 }

@@ -33,7 +33,7 @@ enum TextOutcome {
 
 // Prints one character code at the cursor and moves it on. transparent:
 // the code comes from transparent print data, where every code prints.
-TextOutcome PrintCode(PageCanvas *canvas, PrintEnvironment *env, FontStore *store, unsigned code, bool transparent,
+TextOutcome PrintCode(PageCanvas *canvas, PrintEnvironment *env, Cursor *cursor, FontStore *store, unsigned code, bool transparent,
                       int deviceDpi);
 
 // Draws a character's bitmap with its reference point at (x, y) on the
@@ -42,11 +42,11 @@ void DrawCharacter(PageCanvas *canvas, const LogicalPage &page, int64_t x, int64
                    int xResolution, int yResolution, int deviceDpi);
 
 // The control codes that move the cursor, with line termination.
-void CarriageReturn(PrintEnvironment *env);
-void LineFeed(PrintEnvironment *env);
+void CarriageReturn(const PrintEnvironment &env, Cursor *cursor);
+void LineFeed(const PrintEnvironment &env, Cursor *cursor);
 // Before a form feed ends the page: line termination may return the cursor.
-void FormFeedReturn(PrintEnvironment *env);
-void Backspace(PrintEnvironment *env, const FontStore &store);
-void HorizontalTab(PrintEnvironment *env);
+void FormFeedReturn(const PrintEnvironment &env, Cursor *cursor);
+void Backspace(const PrintEnvironment &env, Cursor *cursor, const FontStore &store);
+void HorizontalTab(const PrintEnvironment &env, Cursor *cursor);
 
 #endif

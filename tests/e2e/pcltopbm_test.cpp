@@ -276,14 +276,56 @@ TEST_P(PcltopbmDownload, PreviewsTheMacroThePortReceived) {
 }
 
 // /X2 /L of a 12-dot-wide picture: 16 rows at 150 dpi, 32 dots of 300 dpi.
+// The stream prints no page: the macro it stores is drawn as called where
+// its definition begins, which pcltopbm says.
+std::string StoredMacroNotice(int id) {
+    return "pcltopbm: byte offset 0: the input prints no page but stores macro " + std::to_string(id) +
+           ": it is drawn on a page of its own, called from where its definition begins\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(Pcltopbm, PcltopbmDownload,
-                         testing::Values(DownloadCase{"Plain", {"/M20"}, 0},
-                                         DownloadCase{"CursorRestored", {"/M20", "/C", "/T"}, 0},
-                                         DownloadCase{"Landscape", {"/M21", "/L", "/C"}, 32},
-                                         DownloadCase{"Overlay", {"/M22", "/O"}, 0,
-                                                      "pcltopbm: byte offset 131: macro calls and overlays are not "
-                                                      "run; a macro is drawn where it is defined\n"}),
+                         testing::Values(DownloadCase{"Plain", {"/M20"}, 0, StoredMacroNotice(20)},
+                                         DownloadCase{"CursorRestored", {"/M20", "/C", "/T"}, 0, StoredMacroNotice(20)},
+                                         DownloadCase{"Landscape", {"/M21", "/L", "/C"}, 32, StoredMacroNotice(21)},
+                                         DownloadCase{"Overlay", {"/M22", "/O"}, 0, StoredMacroNotice(22)}),
                          [](const testing::TestParamInfo<DownloadCase> &info) { return std::string(info.param.name); });
+
+// What download /M20 /O sends, then a job of three pages, each a dot at
+// (375, 450): the overlay is on every page when the job enables it after
+// its reset, and on none when it does not, where the macro is said to be
+// stored but never run.
+TEST(Pcltopbm, DrawsADownloadedOverlayOnEveryPageOfAJobThatEnablesIt) {
+    TempDir dir;
+    WriteFileBytes(dir / "LOGO.PCX", MakePcx(kLogo));
+    ASSERT_EQ(RunBitloom(dir, {"LOGO.PCX", "LOGO.PCL"}).exitStatus, 0);
+    PortFile port("lpt1");
+    ASSERT_EQ(RunDownload(dir, {"LOGO.PCL", "/M20", "/O"}).exitStatus, 0);
+    const std::string page = Esc("ESC*p300x300YESC*t300RESC*r1AESC*b1W\x80" "ESC*rB");
+    const std::string pages = page + "\f" + page + "\f" + page + Esc("ESCE");
+    WriteFileBytes(dir / "enabled.pcl", port.Received() + Esc("ESCEESC&f20y4X") + pages);
+    WriteFileBytes(dir / "reset.pcl", port.Received() + Esc("ESCE") + pages);
+
+    const ProgramResult enabled = RunPcltopbm(dir, {"-page", "letter", "enabled.pcl"});
+    ASSERT_EQ(enabled.exitStatus, 0) << enabled.err;
+    EXPECT_EQ(enabled.err, "");
+    const std::vector<BitMatrix> withLogo = ReadPbmStream(enabled.out);
+    ASSERT_EQ(withLogo.size(), 3u);
+    for (const BitMatrix &image : withLogo) {
+        EXPECT_EQ(Cut(image, 75, 187, kLogo.width, kLogo.height).ToText(), kLogo.ToText());
+        EXPECT_TRUE(image.at(375, 450));
+        EXPECT_EQ(DotCount(image), DotCount(kLogo) + 1);
+    }
+
+    const ProgramResult reset = RunPcltopbm(dir, {"-page", "letter", "reset.pcl"});
+    ASSERT_EQ(reset.exitStatus, 0) << reset.err;
+    EXPECT_EQ(reset.err, "pcltopbm: byte offset 0: macro 20 is stored but never run\n");
+    const std::vector<BitMatrix> without = ReadPbmStream(reset.out);
+    ASSERT_EQ(without.size(), 3u);
+    for (const BitMatrix &image : without) {
+        EXPECT_TRUE(image.at(375, 450));
+        EXPECT_EQ(DotCount(image), 1);
+    }
+}
 
 // -help, --help and -version answer and exit 0, whatever else is given
 // after them; netpbm programs print their version on standard error.
@@ -389,8 +431,7 @@ TEST(Pcltopbm, QuietLeavesOutTheNoticesButNotTheErrors) {
     const std::string stream = "Hi" + Esc("ESC&f3XESC*b7M") + kRaster + Esc("ESC*b0M") + kRaster;
     const ProgramResult loud = RunPcltopbm(dir, {}, &stream);
     EXPECT_EQ(loud.err, "pcltopbm: byte offset 0: text is not drawn\n"
-                        "pcltopbm: byte offset 2: macro calls and overlays are not run; a macro is drawn where it is "
-                        "defined\n"
+                        "pcltopbm: byte offset 2: macro 0 is not defined; it is not run\n"
                         "pcltopbm: byte offset 23: compression mode 7 is not supported; its rows are skipped\n");
     const ProgramResult quiet = RunPcltopbm(dir, {"-quiet"}, &stream);
     EXPECT_EQ(quiet.exitStatus, 0);

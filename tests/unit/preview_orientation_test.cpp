@@ -12,8 +12,12 @@
 // 2550). The first cursor position is x = 0, y = 187.5 (the half-inch top
 // margin and 3/4 of a 50-dot line). A dot at (x, y) covers the square from
 // there one dot in +x and +y, so in mode 0 its device dot lies on the sheet
-// where those directions point; in mode 3 a raster's rows go rightward and
-// down the sheet from the cursor's point, whatever the orientation. A point
+// where those directions point. In mode 3 a raster keeps the half turn of
+// the orientation and drops the quarter turn: its rows go rightward and
+// down the sheet from the cursor's point in portrait and landscape,
+// leftward and up in reverse portrait and reverse landscape; started at
+// the left graphics margin (ESC*r0A) in landscape or reverse landscape,
+// they begin 1/6 inch (50 dots) in from the logical page's edge. A point
 // half-way between dots goes to the lower one on the sheet (187.5: 187).
 #include <gtest/gtest.h>
 
@@ -67,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"PortraitShape", Esc("ESC&l0OESC*p100x50Y") + kMode0 + kShape, Picture(175, 200, {"##", "#."})},
         TurnCase{"PortraitMoves", Esc("ESC&l0O") + kMode0 + kMoves, {{175, 200}, {205, 201}, {205, 197}, {165, 208}}},
         TurnCase{"PortraitFarCorner", Esc("ESC&l0O") + kMode0 + kFarCorner, {{2474, 3299}}},
+        // Mode 3 in portrait lays the rows as mode 0 does, from the logical
+        // page's left edge at the left graphics margin.
+        TurnCase{"PortraitSheetShape", Esc("ESC&l0OESC*p100x50Y") + kShape, Picture(175, 200, {"##", "#."})},
+        TurnCase{"PortraitSheetStartAtLeftEdge",
+                 Esc("ESC&l0OESC*p100x50YESC*t300RESC*r0A") + Row("\x80") + Esc("ESC*rB"), {{75, 200}}},
         // Column y, row 3239 - x.
         TurnCase{"LandscapeHome", Esc("ESC&l1O") + kMode0 + DotRaster(), {{187, 3239}}},
         TurnCase{"LandscapeShape", Esc("ESC&l1OESC*p100x50Y") + kMode0 + kShape,
@@ -89,7 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"ReversePortraitMoves", Esc("ESC&l2O") + kMode0 + kMoves,
                  {{2374, 3099}, {2344, 3098}, {2344, 3102}, {2384, 3091}}},
         TurnCase{"ReversePortraitFarCorner", Esc("ESC&l2O") + kMode0 + kFarCorner, {{75, 0}}},
-        TurnCase{"ReversePortraitSheetShape", Esc("ESC&l2OESC*p100x50Y") + kShape, Picture(2375, 3100, {"##", "#."})},
+        // Mode 3 in reverse portrait lays the rows as mode 0 does.
+        TurnCase{"ReversePortraitSheetShape", Esc("ESC&l2OESC*p100x50Y") + kShape,
+                 {{2374, 3099}, {2373, 3099}, {2374, 3098}}},
+        // The second raster starts a row up, where the first left the cursor.
+        TurnCase{"ReversePortraitSheetNextRaster", Esc("ESC&l2OESC*p100x50Y") + DotRaster() + DotRaster("\x40"),
+                 {{2374, 3099}, {2373, 3098}}},
+        TurnCase{"ReversePortraitSheetStartAtLeftEdge",
+                 Esc("ESC&l2OESC*p100x50YESC*t300RESC*r0A") + Row("\x80") + Esc("ESC*rB"), {{2474, 3099}}},
         // Column 2549 - y, row 60 + x; 2550 - 187.5 rounds to 2362.
         TurnCase{"ReverseLandscapeHome", Esc("ESC&l3O") + kMode0 + DotRaster(), {{2361, 60}}},
         TurnCase{"ReverseLandscapeShape", Esc("ESC&l3OESC*p100x50Y") + kMode0 + kShape,
@@ -97,16 +113,30 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"ReverseLandscapeMoves", Esc("ESC&l3O") + kMode0 + kMoves,
                  {{2349, 160}, {2348, 190}, {2352, 190}, {2341, 150}}},
         TurnCase{"ReverseLandscapeFarCorner", Esc("ESC&l3O") + kMode0 + kFarCorner, {{0, 3239}}},
-        TurnCase{"ReverseLandscapeSheetHome", Esc("ESC&l3O") + DotRaster(), {{2362, 60}}},
-        TurnCase{"ReverseLandscapeSheetShape", Esc("ESC&l3OESC*p100x50Y") + kShape, Picture(2350, 160, {"##", "#."})},
+        // Mode 3 at x = 10: the point is column 2362.5, row 70; the dot lies
+        // left of it and above.
+        TurnCase{"ReverseLandscapeSheetRows", Esc("ESC&l3OESC*p+10X") + DotRaster(), {{2361, 69}}},
+        TurnCase{"ReverseLandscapeSheetShape", Esc("ESC&l3OESC*p100x50Y") + kShape,
+                 {{2349, 159}, {2348, 159}, {2349, 158}}},
+        TurnCase{"ReverseLandscapeSheetNextRaster", Esc("ESC&l3OESC*p100x50Y") + DotRaster() + DotRaster("\x40"),
+                 {{2349, 159}, {2348, 158}}},
+        // Rows leftward from 50 dots in from the sheet's right edge.
+        TurnCase{"ReverseLandscapeSheetStartAtLeftEdge",
+                 Esc("ESC&l3OESC*p100x50YESC*t300RESC*r0A") + Row("\x80") + Esc("ESC*rB"), {{2499, 159}}},
+        // A start at the left graphics margin keeps its margin for the
+        // raster that a row starts after it.
+        TurnCase{"ReverseLandscapeSheetImpliedStart",
+                 Esc("ESC&l3OESC*p100x50YESC*t300RESC*r0A") + Row("\x80") + Esc("ESC*rBESC*p+5XESC*p+5Y") + Row("\x40"),
+                 {{2499, 159}, {2498, 163}}},
         // The left raster margin in mode 0 is the logical page's left edge
-        // (row 3240 in landscape), in mode 3 the sheet's left edge.
+        // (row 3240 in landscape), in mode 3 50 dots in from the sheet's
+        // left edge.
         TurnCase{"LandscapeStartAtLeftEdge", Esc("ESC&l1OESC*p100x50Y") + kMode0 + Esc("ESC*t300RESC*r0A") +
                                                  Row("\x80") + Esc("ESC*rB"),
                  {{200, 3239}}},
         TurnCase{"LandscapeSheetStartAtLeftEdge", Esc("ESC&l1OESC*p100x50YESC*t300RESC*r0A") + Row("\x80") +
                                                       Esc("ESC*rB"),
-                 {{0, 3140}}},
+                 {{50, 3140}}},
         // 150 dpi in mode 0: each dot 2 x 2, rows two dots apart leftward.
         TurnCase{"LandscapeScaled", Esc("ESC&l1OESC*p100x50Y") + kMode0 + Esc("ESC*t150RESC*r1A") + Row("\x80") +
                                         Row("\x40") + Esc("ESC*rB"),
@@ -117,6 +147,12 @@ TEST(Orientation, ALandscapeRasterInMode3AtTheLeftEdgeIsOffThePage) {
     // Its rows go to the left of x = 0: that is why download /L moves the
     // cursor right by the picture's height first.
     const Rendered r = Render(Esc("ESC&l1O") + DotRaster());
+    EXPECT_EQ(r.status, kRenderNothing);
+}
+
+TEST(Orientation, AReverseLandscapeRasterInMode3AtTheTopEdgeIsOffThePage) {
+    // Its rows go up from x = 0, the logical page's top edge on the sheet.
+    const Rendered r = Render(Esc("ESC&l3O") + DotRaster());
     EXPECT_EQ(r.status, kRenderNothing);
 }
 

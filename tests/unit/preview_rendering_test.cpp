@@ -159,11 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Esc("ESC*b2V\xFF\xFF") + Esc("ESC*c2Wab") + Esc("ESC*v1W\x0c") + DotRaster(),
                   300, Picture(135, 187, {"#"})},
         PlaceCase{"PageSizeA4", Esc("ESC&l26A") + DotRaster(), 300, Picture(71, 187, {"#"})},
-        // A macro is drawn where it is defined and leaves the cursor as the
-        // definition found it.
-        PlaceCase{"MacroDefinitionDrawnInPlace",
+        // A macro definition is stored, not drawn, and leaves the cursor as
+        // it found it.
+        PlaceCase{"MacroDefinitionIsStoredNotDrawn",
                   Esc("ESC&f5yXESC*p+20X") + DotRaster() + Esc("ESC&f1XESC&f10X") + DotRaster("\x40"), 300,
-                  Dots{{95, 187}, {76, 187}}},
+                  Dots{{76, 187}}},
         PlaceCase{"RasterClippedToLogicalPage", Esc("ESC*p2399X") + DotRaster("\xC0"), 300, Picture(2474, 187, {"#"})},
         PlaceCase{"TextMovesTheCursor", "AB" + DotRaster(), 300, Picture(135, 187, {"#"})},
         // Longer than the small buffer: a font header full of escapes, and a
@@ -233,10 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "pcltopbm: byte offset 26: row command 9 in an adaptive compression block is not known; the rest "
                    "of the block is skipped\n",
                    Picture(75, 187, {"#"})},
-        NoticeCase{"MacroCall", DotRaster() + Esc("ESC&f5y3X"),
-                   "pcltopbm: byte offset 22: macro calls and overlays are not run; a macro is drawn where it is "
-                   "defined\n",
-                   Picture(75, 187, {"#"})},
+        NoticeCase{"UndefinedMacroCalled", DotRaster() + Esc("ESC&f5y3XESC&f2X"),
+                   "pcltopbm: byte offset 22: macro 5 is not defined; it is not run\n", Picture(75, 187, {"#"})},
         NoticeCase{"VectorGraphics", Esc("ESC%0BIN;PD100,100;") + Esc("ESC%0A") + DotRaster(),
                    "pcltopbm: byte offset 0: HP-GL/2 vector graphics are not drawn\n", Picture(75, 187, {"#"})},
         NoticeCase{"PjlLinesAreNotText", Esc("ESC%-12345X@PJL ENTER LANGUAGE = PCL\r\n@PJL COMMENT x\n") + DotRaster(),
