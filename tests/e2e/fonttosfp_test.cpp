@@ -1,0 +1,291 @@
+// fonttosfp as a program: soft fonts made of BDF fonts whose every dot is
+// known, read back through the tests' own reader of HP's layout; the
+// header of fixed and proportional fonts; the symbol sets; the failures;
+// and a TrueType font from Debian's fonts-dejavu-core.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "tests/support/bdf_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/sfp_reader.h"
+
+namespace {
+
+const std::string kUsage =
+    "fonttosfp: usage: fonttosfp [-size POINTS] [-resolution 300|600] "
+    "[-symbolset roman8|pc8|latin1|win-latin1] [-quiet] FONTFILE\n";
+const char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+ProgramResult RunFonttosfp(const TempDir &dir, const std::vector<std::string> &args) {
+    RunOptions options;
+    options.workDir = dir.path();
+    return RunProgram(FONTTOSFP_PROGRAM, args, options);
+}
+
+BdfGlyph Glyph(unsigned unicode, const std::vector<std::string> &rows, int xOffset, int yOffset, int advance) {
+    return BdfGlyph{unicode, BitMatrix::FromText(rows), xOffset, yOffset, advance};
+}
+
+// A picture of one colour.
+BitMatrix Solid(int width, int height) {
+    BitMatrix m(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) m.set(x, y);
+    return m;
+}
+
+BitMatrix Checkerboard(int width, int height) {
+    BitMatrix m(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) m.set(x, y, (x + y) % 2 == 0);
+    return m;
+}
+
+// A proportional font of 12 points at 300 dots per inch (50 dots an em)
+// whose characters have blank edges, a descender, a kern to the left, runs
+// of more than 255 dots and rows that repeat more than 255 times.
+BdfFont ProportionalFont() {
+    BdfFont font;
+    font.glyphs.push_back(Glyph(' ', {"...", "..."}, 0, 0, 12));
+    font.glyphs.push_back(
+        Glyph('A', {"......", "..##..", ".#..#.", ".####.", ".#..#.", ".#..#."}, 1, 0, 8));
+    std::vector<std::string> h(30, "#...#");
+    h[15] = "#####";
+    font.glyphs.push_back(Glyph('H', h, 1, 0, 7));
+    BitMatrix underscore = Solid(300, 2);
+    for (int x = 0; x < 10; ++x) underscore.set(x, 1, false);
+    font.glyphs.push_back(BdfGlyph{'_', underscore, 0, 0, 300});
+    font.glyphs.push_back(Glyph('j', {"..#", "...", "..#", "..#", "..#", "..#", "#.#", ".#."}, -1, -3, 4));
+    font.glyphs.push_back(Glyph('x', {"#.#", ".#.", "#.#"}, 0, 0, 5));
+    font.glyphs.push_back(BdfGlyph{'|', Solid(2, 300), 0, -20, 3});
+    return font;
+}
+
+struct Expected {
+    int code;
+    int characterClass;
+    int left;
+    int top;
+    int deltaX;
+    BitMatrix dots;
+};
+
+SfpFont MakeAndRead(const TempDir &dir, const BdfFont &font, const std::vector<std::string> &options,
+                    ProgramResult *result = nullptr) {
+    WriteFileBytes(dir / "font.bdf", BdfText(font));
+    std::vector<std::string> args = options;
+    args.push_back("font.bdf");
+    const ProgramResult r = RunFonttosfp(dir, args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    if (result != nullptr) *result = r;
+    SfpFont sfp = ReadSfp(r.out);
+    EXPECT_EQ(sfp.error, "");
+    EXPECT_EQ(sfp.headers, 1);
+    return sfp;
+}
+
+TEST(FonttosfpCharacters, AreTheFontsDotsAtTheirOffsetsInTheSmallerClass) {
+    TempDir dir;
+    ProgramResult r;
+    const SfpFont sfp = MakeAndRead(dir, ProportionalFont(), {"-quiet"}, &r);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> bar(300, "##");
+    BitMatrix underscore = Solid(300, 2);
+    for (int x = 0; x < 10; ++x) underscore.set(x, 1, false);
+    std::vector<std::string> h(30, "#...#");
+    h[15] = "#####";
+    const std::vector<Expected> expected = {
+        // A space prints nothing: one white dot.
+        {32, 1, 0, 0, 48, BitMatrix::FromText({"."})},
+        // The blank row and column around the A are left out.
+        {65, 1, 2, 5, 32, BitMatrix::FromText({".##.", "#..#", "####", "#..#", "#..#"})},
+        {72, 2, 1, 30, 28, BitMatrix::FromText(h)},
+        {95, 2, 0, 2, 1200, underscore},
+        {106, 1, -1, 5, 16, BitMatrix::FromText({"..#", "...", "..#", "..#", "..#", "..#", "#.#", ".#."})},
+        {120, 1, 0, 3, 20, BitMatrix::FromText({"#.#", ".#.", "#.#"})},
+        {124, 2, 0, 280, 12, BitMatrix::FromText(bar)},
+    };
+    ASSERT_EQ(sfp.characters.size(), expected.size());
+    for (const Expected &e : expected) {
+        SCOPED_TRACE("character " + std::to_string(e.code));
+        ASSERT_EQ(sfp.characters.count(e.code), 1u);
+        const SfpCharacter &c = sfp.characters.at(e.code);
+        EXPECT_EQ(c.characterClass, e.characterClass);
+        EXPECT_EQ(c.orientation, 0);
+        EXPECT_EQ(c.left, e.left);
+        EXPECT_EQ(c.top, e.top);
+        EXPECT_EQ(c.deltaX, e.deltaX);
+        EXPECT_EQ(c.blocks, 1);
+        EXPECT_EQ(c.dots.ToText(), e.dots.ToText());
+    }
+}
+
+TEST(FonttosfpCharacters, PastOneCommandGoOnInContinuationBlocks) {
+    TempDir dir;
+    BdfFont font;
+    // Alternate dots compress to more than their bitmap: 50 bytes a row,
+    // 35000 in all, which one ESC(s#W command of 32767 bytes cannot carry.
+    font.glyphs.push_back(BdfGlyph{'#', Checkerboard(400, 700), 0, -100, 410});
+    const SfpFont sfp = MakeAndRead(dir, font, {"-quiet"});
+    ASSERT_EQ(sfp.characters.count('#'), 1u);
+    const SfpCharacter &c = sfp.characters.at('#');
+    EXPECT_EQ(c.characterClass, 1);
+    EXPECT_EQ(c.blocks, 2);
+    EXPECT_EQ(c.top, 600);
+    EXPECT_TRUE(c.dots == Checkerboard(400, 700));
+    // The first block is as full as a command can be: the descriptor and
+    // 32751 bytes of data; the continuation holds the other 2249.
+    const std::string out = RunFonttosfp(dir, {"-quiet", "font.bdf"}).out;
+    EXPECT_NE(out.find(Esc("ESC*c35EESC(s32767W")), std::string::npos);
+    const size_t second = out.find(Esc("ESC(s2251W\x04\x01"));
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(out.size(), second + 10 + 2249);
+}
+
+// The header fields of the proportional font, each worked out from its
+// dots: the cell spans the j's kern to the underscore's right end and the
+// bar's top to its bottom.
+TEST(FonttosfpHeader, OfAProportionalFontComesFromItsDots) {
+    TempDir dir;
+    const SfpHeader h = MakeAndRead(dir, ProportionalFont(), {"-quiet"}).header;
+    EXPECT_EQ(h.descriptorSize, 64);
+    EXPECT_EQ(h.format, 0);
+    EXPECT_EQ(h.fontType, 1);
+    EXPECT_EQ(h.style, 0);
+    EXPECT_EQ(h.baseline, 280);
+    EXPECT_EQ(h.cellWidth, 301);
+    EXPECT_EQ(h.cellHeight, 300);
+    EXPECT_EQ(h.orientation, 0);
+    EXPECT_EQ(h.spacing, 1);
+    EXPECT_EQ(h.symbolSet, 277);  // 8U
+    EXPECT_EQ(h.pitch, 48);       // the space's 12 dots
+    EXPECT_EQ(h.pitchExtended, 0);
+    EXPECT_EQ(h.height, 200);     // 12 points: 50 dots
+    EXPECT_EQ(h.heightExtended, 0);
+    EXPECT_EQ(h.xHeight, 12);     // the x's 3 dots
+    EXPECT_EQ(h.widthType, 0);
+    EXPECT_EQ(h.strokeWeight, 0);
+    EXPECT_EQ(h.typeface, 0);
+    EXPECT_EQ(h.serifStyle, 0);
+    EXPECT_EQ(h.quality, 2);
+    EXPECT_EQ(h.placement, 0);
+    EXPECT_EQ(h.underlineDistance, -3);
+    EXPECT_EQ(h.underlineHeight, 3);
+    EXPECT_EQ(h.textHeight, 200);  // the font's ascent and descent, 40 + 10 dots
+    EXPECT_EQ(h.textWidth, 18);    // j and x: 4.5 dots on average
+    EXPECT_EQ(h.firstCode, 32);
+    EXPECT_EQ(h.lastCode, 124);
+    EXPECT_EQ(h.capHeight, 39321);  // the H's 30 dots of the em's 50
+    EXPECT_EQ(h.fontNumber, 0);
+    EXPECT_EQ(h.name, "Dots Regular    ");
+}
+
+BdfFont FixedFont(int pixelSize, int resolution) {
+    BdfFont font;
+    font.family = "Mono";
+    font.weight = "Bold";
+    font.slant = "I";
+    font.spacing = 'C';
+    font.pixelSize = pixelSize;
+    font.resolution = resolution;
+    font.ascent = pixelSize * 4 / 5;
+    font.descent = pixelSize / 5;
+    font.glyphs.push_back(Glyph(' ', {"."}, 0, 0, 9));
+    font.glyphs.push_back(Glyph('H', {"#..#", "####", "#..#", "#..#"}, 1, 0, 9));
+    font.glyphs.push_back(Glyph('x', {"#.#", ".#.", "#.#"}, 2, 0, 9));
+    font.glyphs.push_back(Glyph('y', {"#.#", "#.#", ".#.", "#.."}, 2, -1, 9));
+    return font;
+}
+
+TEST(FonttosfpHeader, OfABoldItalicFixedFontAt300And600DotsPerInch) {
+    for (const int resolution : {300, 600}) {
+        SCOPED_TRACE(std::to_string(resolution) + " dots per inch");
+        TempDir dir;
+        const int em = resolution / 6;  // 12 points
+        const SfpFont sfp = MakeAndRead(dir, FixedFont(em, resolution),
+                                        {"-quiet", "-resolution", std::to_string(resolution)});
+        const SfpHeader &h = sfp.header;
+        EXPECT_EQ(h.descriptorSize, resolution == 300 ? 64 : 68);
+        EXPECT_EQ(h.format, resolution == 300 ? 0 : 20);
+        EXPECT_EQ(h.xResolution, resolution == 300 ? 0 : 600);
+        EXPECT_EQ(h.yResolution, resolution == 300 ? 0 : 600);
+        EXPECT_EQ(h.spacing, 0);
+        EXPECT_EQ(h.pitch, 36);  // every character's 9 dots
+        EXPECT_EQ(h.style, 1);   // italic
+        EXPECT_EQ(h.strokeWeight, 3);  // bold
+        EXPECT_EQ(h.height, em * 4);
+        EXPECT_EQ(h.baseline, 4);
+        EXPECT_EQ(h.cellHeight, 5);  // the y's tail
+        EXPECT_EQ(h.cellWidth, 5);   // from the reference point to the x's and y's right at 5
+        EXPECT_EQ(h.xHeight, 12);
+        EXPECT_EQ(h.textWidth, 36);
+        EXPECT_EQ(h.underlineHeight, resolution / 100);
+        EXPECT_EQ(h.capHeight, (65535 * 4 + em / 2) / em);  // the H's 4 dots of the em, rounded
+        EXPECT_EQ(h.firstCode, 32);
+        EXPECT_EQ(h.lastCode, 121);
+        EXPECT_EQ(h.name, "Mono Bold Italic");
+        ASSERT_EQ(sfp.characters.count('y'), 1u);
+        EXPECT_EQ(sfp.characters.at('y').deltaX, 36);
+        EXPECT_EQ(sfp.characters.at('y').top, 3);
+    }
+}
+
+TEST(FonttosfpHeader, HeightsInQuarterDotsAndTheirRest) {
+    // A TrueType font scales to any size: 10 points at 300 dots per inch is
+    // 41.667 dots, 166 quarter dots and 170 1024ths of a dot.
+    if (access(kDejaVuSans, R_OK) != 0) GTEST_SKIP() << kDejaVuSans << " is not installed (fonts-dejavu-core)";
+    TempDir dir;
+    const ProgramResult r = RunFonttosfp(dir, {"-size", "10", kDejaVuSans});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const SfpFont sfp = ReadSfp(r.out);
+    EXPECT_EQ(sfp.header.height, 166);
+    EXPECT_EQ(sfp.header.heightExtended, 170);
+}
+
+struct SymbolSetCase {
+    const char *name;
+    int headerValue;
+    int fontType;
+    // The codes the font's characters ç, é, Ç and € get, told apart by
+    // their widths (1, 2, 3 and 4 dots).
+    std::vector<std::pair<int, int>> codeWidths;
+    int missing;
+};
+
+class FonttosfpSymbolSets : public testing::TestWithParam<SymbolSetCase> {};
+
+TEST_P(FonttosfpSymbolSets, PutEachCharacterAtItsCode) {
+    const SymbolSetCase &c = GetParam();
+    BdfFont font;
+    font.glyphs.push_back(Glyph(0x00E7, {"#"}, 0, 0, 2));
+    font.glyphs.push_back(Glyph(0x00E9, {"##"}, 0, 0, 3));
+    font.glyphs.push_back(Glyph(0x00C7, {"###"}, 0, 0, 4));
+    font.glyphs.push_back(Glyph(0x20AC, {"####"}, 0, 0, 5));
+    TempDir dir;
+    ProgramResult r;
+    const SfpFont sfp = MakeAndRead(dir, font, {"-symbolset", c.name}, &r);
+    EXPECT_EQ(sfp.header.symbolSet, c.headerValue);
+    EXPECT_EQ(sfp.header.fontType, c.fontType);
+    std::vector<std::pair<int, int>> codeWidths;
+    for (const auto &[code, character] : sfp.characters) codeWidths.emplace_back(code, character.width);
+    EXPECT_EQ(codeWidths, c.codeWidths);
+    EXPECT_EQ(r.err, "fonttosfp: " + std::to_string(c.missing) +
+                         " of the symbol set's characters are not in font.bdf and were left out\n");
+}
+
+// The codes as Python's codecs hp_roman8, cp437, latin_1 and cp1252 place
+// the characters; the printable characters of each set, less those found.
+INSTANTIATE_TEST_SUITE_P(Fonttosfp, FonttosfpSymbolSets,
+                         testing::Values(
+        SymbolSetCase{"roman8", 277, 1, {{0xB4, 3}, {0xB5, 1}, {0xC5, 2}}, 190 - 3},
+        SymbolSetCase{"pc8", 341, 2, {{0x80, 3}, {0x82, 2}, {0x87, 1}}, 223 - 3},
+        SymbolSetCase{"latin1", 14, 1, {{0xC7, 3}, {0xE7, 1}, {0xE9, 2}}, 191 - 3},
+        SymbolSetCase{"win-latin1", 629, 2, {{0x80, 4}, {0xC7, 3}, {0xE7, 1}, {0xE9, 2}}, 218 - 4}),
+                         [](const testing::TestParamInfo<SymbolSetCase> &info) {
+                             std::string name = info.param.name;
+                             return name == "win-latin1" ? std::string("winlatin1") : name;
+                         });
+
+}  // namespace
