@@ -82,11 +82,11 @@ int OpenFontFace(const char *path, double points, int resolution, FontFace *font
                                &font->face);
     if (error != 0) {
         font->face = nullptr;
-        *message = std::string("cannot read ") + path + ": " + FreeTypeErrorText(error);
+        *message = std::string("cannot read ") + path + " as a font: " + FreeTypeErrorText(error);
         return -1;
     }
     if (FT_Select_Charmap(font->face, FT_ENCODING_UNICODE) != 0) {
-        *message = std::string("cannot read ") + path + ": it maps no Unicode characters to its glyphs";
+        *message = std::string("cannot read ") + path + " as a font: it maps no Unicode characters to its glyphs";
         return -1;
     }
     error = FT_Set_Char_Size(font->face, 0, static_cast<FT_F26Dot6>(std::lround(points * 64)),

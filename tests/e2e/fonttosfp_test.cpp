@@ -288,4 +288,166 @@ INSTANTIATE_TEST_SUITE_P(Fonttosfp, FonttosfpSymbolSets,
                              return name == "win-latin1" ? std::string("winlatin1") : name;
                          });
 
+// Fonts whose one character breaks one of the limits of a bitmap
+// character, or which lack what is needed.
+BdfFont OneCharacterFont(unsigned unicode, const BitMatrix &dots, int xOffset, int yOffset, int advance) {
+    BdfFont font;
+    font.glyphs.push_back(BdfGlyph{unicode, dots, xOffset, yOffset, advance});
+    return font;
+}
+
+struct FailureCase {
+    const char *name;
+    std::vector<std::string> args;
+    BdfFont font;  // written as font.bdf
+    std::string err;
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
+
+class FonttosfpFailures : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FonttosfpFailures, SayWhyAndExit1WithNothingWritten) {
+    TempDir dir;
+    WriteFileBytes(dir / "font.bdf", BdfText(GetParam().font));
+    WriteFileBytes(dir / "notes.txt", "not a font\n");
+    const ProgramResult r = RunFonttosfp(dir, GetParam().args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, GetParam().err);
+}
+
+const BitMatrix kDot = BitMatrix::FromText({"#"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonttosfp, FonttosfpFailures,
+    testing::Values(
+        FailureCase{"NoSuchFile", {"absent.ttf"}, {}, "fonttosfp: cannot read absent.ttf: No such file or directory\n"},
+        FailureCase{"NotAFont", {"notes.txt"}, {}, "fonttosfp: cannot read notes.txt as a font: invalid stream operation\n"},
+        FailureCase{"BitmapsOfAnotherSize",
+                    {"-size", "10", "font.bdf"},
+                    OneCharacterFont('A', kDot, 0, 0, 2),
+                    "fonttosfp: font.bdf has no bitmaps of 10 points at 300 dots per inch\n"},
+        FailureCase{"NoCharacterOfTheSet",
+                    {"font.bdf"},
+                    OneCharacterFont(0x4E00, kDot, 0, 0, 2),
+                    "fonttosfp: font.bdf has none of the characters of the roman8 symbol set\n"},
+        FailureCase{"TooWide",
+                    {"font.bdf"},
+                    OneCharacterFont('A', Solid(16385, 1), 0, 0, 2),
+                    "fonttosfp: character 65 (U+0041) is too large for a PCL character: "
+                    "16385 dots wide (at most 16384)\n"},
+        FailureCase{"TooHigh",
+                    {"font.bdf"},
+                    OneCharacterFont('A', Solid(1, 16385), 0, 0, 2),
+                    "fonttosfp: character 65 (U+0041) is too large for a PCL character: "
+                    "16385 dots high (at most 16384)\n"},
+        FailureCase{"LeftOffsetTooFarRight",
+                    {"font.bdf"},
+                    OneCharacterFont('A', kDot, 16385, 0, 2),
+                    "fonttosfp: character 65 (U+0041) is too large for a PCL character: "
+                    "its left offset is 16385 dots (-16384 to 16384)\n"},
+        FailureCase{"LeftOffsetTooFarLeft",
+                    {"font.bdf"},
+                    OneCharacterFont('A', kDot, -16385, 0, 2),
+                    "fonttosfp: character 65 (U+0041) is too large for a PCL character: "
+                    "its left offset is -16385 dots (-16384 to 16384)\n"},
+        FailureCase{"TopOffsetTooHigh",
+                    {"font.bdf"},
+                    OneCharacterFont('A', kDot, 0, 16384, 2),
+                    "fonttosfp: character 65 (U+0041) is too large for a PCL character: "
+                    "its top offset is 16385 dots (-16384 to 16384)\n"},
+        FailureCase{"AdvanceTooLong",
+                    {"font.bdf"},
+                    OneCharacterFont('A', kDot, 0, 0, 8192),
+                    "fonttosfp: character 65 (U+0041) is too large for a PCL character: "
+                    "it moves the cursor 32768 quarter dots (-32768 to 32767)\n"},
+        FailureCase{"SizeTooSmall", {"-size", "0.2", "font.bdf"}, {},
+                    "fonttosfp: -size must be a number of points from 0.25 to 999.75, not 0.2\n" + kUsage},
+        FailureCase{"SizeTooLarge", {"-size=999.8", "font.bdf"}, {},
+                    "fonttosfp: -size must be a number of points from 0.25 to 999.75, not 999.8\n" + kUsage},
+        FailureCase{"SizeWithUnit", {"-si", "12pt", "font.bdf"}, {},
+                    "fonttosfp: -size must be a number of points from 0.25 to 999.75, not 12pt\n" + kUsage},
+        FailureCase{"OtherResolution", {"-resolution", "400", "font.bdf"}, {},
+                    "fonttosfp: -resolution must be 300 or 600, not 400\n" + kUsage},
+        FailureCase{"UnknownSymbolSet", {"-sy", "cp850", "font.bdf"}, {},
+                    "fonttosfp: -symbolset must be roman8, pc8, latin1 or win-latin1, not cp850\n" + kUsage},
+        FailureCase{"AmbiguousOption", {"-s", "12", "font.bdf"}, {},
+                    "fonttosfp: ambiguous option -s\n" + kUsage},
+        FailureCase{"UnknownOption", {"-bold", "font.bdf"}, {}, "fonttosfp: unknown option -bold\n" + kUsage},
+        FailureCase{"ValueMissing", {"font.bdf", "-size"}, {}, "fonttosfp: a value must follow -size\n" + kUsage},
+        FailureCase{"ValueOnAFlag", {"-quiet=yes", "font.bdf"}, {},
+                    "fonttosfp: no value may follow -quiet=yes\n" + kUsage},
+        FailureCase{"NoFontFile", {"-quiet"}, {}, "fonttosfp: name the font file to convert\n" + kUsage},
+        FailureCase{"TwoFontFiles", {"font.bdf", "notes.txt"}, {},
+                    "fonttosfp: too many arguments: notes.txt\n" + kUsage}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST(FonttosfpCommandLine, HelpAndVersion) {
+    TempDir dir;
+    const ProgramResult help = RunFonttosfp(dir, {"-h"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: fonttosfp [-size POINTS]", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("  -symbolset SET "), std::string::npos);
+    const ProgramResult version = RunFonttosfp(dir, {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, "");
+    EXPECT_EQ(version.err.rfind("fonttosfp: version ", 0), 0u) << version.err;
+}
+
+TEST(FonttosfpCommandLine, OptionsTakeUniqueBeginningsAndEquals) {
+    TempDir dir;
+    BdfFont font = FixedFont(100, 600);  // 24 points at 300 dots per inch, 12 at 600
+    WriteFileBytes(dir / "font.bdf", BdfText(font));
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"-si", "24", "font.bdf"}, {"--size=24", "-q", "font.bdf"},
+          {"font.bdf", "-res", "600", "-sym", "pc8"}, {"-r=600", "--", "font.bdf"}}) {
+        const ProgramResult r = RunFonttosfp(dir, args);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        const SfpFont sfp = ReadSfp(r.out);
+        EXPECT_EQ(sfp.error, "");
+        EXPECT_EQ(sfp.header.height, 400);
+    }
+}
+
+// The road from a TrueType font: every character of the symbol set that
+// the font has, within the cell that the header gives.
+TEST(FonttosfpTrueType, DejaVuSansAt14PointsFillsRoman8) {
+    if (access(kDejaVuSans, R_OK) != 0) GTEST_SKIP() << kDejaVuSans << " is not installed (fonts-dejavu-core)";
+    for (const int resolution : {300, 600}) {
+        SCOPED_TRACE(std::to_string(resolution) + " dots per inch");
+        TempDir dir;
+        const ProgramResult r =
+            RunFonttosfp(dir, {"-size", "14", "-resolution", std::to_string(resolution), kDejaVuSans});
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const SfpFont sfp = ReadSfp(r.out);
+        ASSERT_EQ(sfp.error, "");
+        const SfpHeader &h = sfp.header;
+        EXPECT_EQ(h.format, resolution == 300 ? 0 : 20);
+        EXPECT_EQ(h.spacing, 1);
+        EXPECT_EQ(h.name, "DejaVu Sans Book");
+        EXPECT_EQ(h.height, 14 * resolution * 4 / 72);
+        EXPECT_EQ(h.strokeWeight, 0);
+        // DejaVu Sans's x-height is 1120 and its cap height 1493 of 2048
+        // units an em, its space 651 units wide; hinting moves them less
+        // than a dot.
+        const double em = 14.0 * resolution / 72;
+        EXPECT_NEAR(h.xHeight, 1120 * em / 2048 * 4, 4);
+        EXPECT_NEAR(h.capHeight, 1493 * 65535.0 / 2048, 65535 / em);
+        EXPECT_NEAR(h.pitch, 651 * em / 2048 * 4, 4);
+        EXPECT_EQ(sfp.characters.size(), 190u);  // Roman-8 has 190, DejaVu Sans all of them
+        for (const auto &[code, c] : sfp.characters) {
+            SCOPED_TRACE("character " + std::to_string(code));
+            EXPECT_LE(c.top, h.baseline);
+            EXPECT_LE(c.height - c.top, h.cellHeight - h.baseline);
+            EXPECT_GT(c.deltaX, 0);
+        }
+        const SfpCharacter &a = sfp.characters.at('A');
+        EXPECT_NEAR(a.top, 1493 * em / 2048, 1);
+        EXPECT_EQ(a.top, a.height);  // it stands on the baseline
+    }
+}
+
 }  // namespace
