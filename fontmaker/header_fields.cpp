@@ -135,7 +135,7 @@ SoftFontHeader HeaderFields(const FaceFacts &facts, const std::vector<CodedGlyph
     const CodedGlyph *capital = FindCharacter(glyphs, 'H');
     long capHeight26Dot6 = facts.capHeight;
     if (capHeight26Dot6 < 0 && capital != nullptr) capHeight26Dot6 = 64L * capital->glyph.top;
-    if (capHeight26Dot6 > 0) h.capHeight = Clamped16(std::lround(capHeight26Dot6 / em26Dot6 * 65535));
+    if (capHeight26Dot6 > 0) h.capHeight = Clamped16(std::lround(static_cast<double>(capHeight26Dot6) / em26Dot6 * 65535));
 
     h.widthType = static_cast<int8_t>(WidthTypeOf(facts.widthClass));
     h.strokeWeight = static_cast<int8_t>(StrokeWeightOf(facts.weightClass, facts.bold));

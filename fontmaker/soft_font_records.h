@@ -81,6 +81,6 @@ std::string CompressedRows(const GlyphBitmap &glyph);
 // whichever is smaller, in continuation blocks when they pass one command.
 // A character that prints nothing is one white dot. The character must fit
 // (CharacterLimitBreach empty). Returns the class written.
-int AppendCharacter(std::string *out, int code, const GlyphBitmap &glyph);
+int AppendCharacter(std::string *out, int code, const GlyphBitmap &printed);
 
 #endif

@@ -43,7 +43,7 @@ int SymbolSetByName(const char *name) {
 
 int BuildCodeTable(SymbolSet set, uint32_t unicode[256]) {
     iconv_t cd = iconv_open("UTF-32LE", kSets[set].charset);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return -1;  // NOLINT(performance-no-int-to-ptr): iconv_open's failure value
     for (int code = 0; code < 256; ++code) unicode[code] = ConvertByte(cd, code);
     (void)iconv_close(cd);
     return 0;
