@@ -4,7 +4,8 @@
 // same offsets; it takes class 2 only when that is smaller than class 1,
 // and no command carries more than 32767 bytes.
 //
-// The input: width and height (two bytes each, kept to 1..1024), left and
+// The input: width and height (two bytes each, kept to 1..1024 and 1..320:
+// up to 40960 bytes, past one command, yet quick to check), left and
 // top offsets and the advance (two bytes each, signed), a byte that says
 // how the rest makes the dots (even: the rest's bits, row after row, over
 // and over; odd: the rest's bytes as lengths of runs of white and black),
@@ -19,7 +20,8 @@
 namespace {
 
 constexpr size_t kHeadBytes = 11;
-constexpr int kMaxSide = 1024;
+constexpr int kMaxWidth = 1024;
+constexpr int kMaxHeight = 320;
 
 int Word(const uint8_t *data) { return data[0] << 8 | data[1]; }
 int SignedWord(const uint8_t *data) { return static_cast<int16_t>(Word(data)); }
@@ -45,8 +47,8 @@ BitMatrix DotsOf(int width, int height, bool runs, const uint8_t *data, size_t s
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < kHeadBytes) return 0;
-    const int width = Word(data) % kMaxSide + 1;
-    const int height = Word(data + 2) % kMaxSide + 1;
+    const int width = Word(data) % kMaxWidth + 1;
+    const int height = Word(data + 2) % kMaxHeight + 1;
     GlyphBitmap glyph;
     glyph.width = width;
     glyph.height = height;
