@@ -6,6 +6,9 @@
 namespace {
 
 constexpr int kLetterQuality = 2;
+// The font number's top bit says the font was converted from another
+// format; no vendor or number of HP's list is ours to give.
+constexpr uint32_t kConvertedFont = 0x80000000u;
 constexpr double kPointsPerInch = 72;
 
 const CodedGlyph *FindCharacter(const std::vector<CodedGlyph> &glyphs, uint32_t unicode) {
@@ -156,7 +159,7 @@ SoftFontHeader HeaderFields(const FaceFacts &facts, const std::vector<CodedGlyph
     h.textHeight = Clamped16(facts.lineSpacing > 0 ? RoundedQuarterDots(facts.lineSpacing)
                                                    : std::lround(heightQuarterDots * 1.2));
     h.textWidth = Clamped16(RoundedQuarterDots(LowerCaseWidth(glyphs, DefaultAdvance(glyphs))));
-    h.fontNumber = 0;
+    h.fontNumber = kConvertedFont;
     CopyName(facts, h.name);
     return h;
 }

@@ -178,7 +178,7 @@ TEST(FonttosfpHeader, OfAProportionalFontComesFromItsDots) {
     EXPECT_EQ(h.firstCode, 32);
     EXPECT_EQ(h.lastCode, 124);
     EXPECT_EQ(h.capHeight, 39321);  // the H's 30 dots of the em's 50
-    EXPECT_EQ(h.fontNumber, 0);
+    EXPECT_EQ(h.fontNumber, 0x80000000L);  // converted, of no vendor
     EXPECT_EQ(h.name, "Dots Regular    ");
 }
 

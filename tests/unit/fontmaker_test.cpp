@@ -3,6 +3,8 @@
 // bitmap character, the symbol-set tables and the sizes typed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "fontmaker/command_line.h"
 #include "fontmaker/soft_font_records.h"
 #include "fontmaker/symbol_sets.h"
@@ -178,6 +180,13 @@ struct CodeCase {
 
 class SymbolSetTable : public testing::TestWithParam<CodeCase> {};
 
+std::string CodeCaseName(const testing::TestParamInfo<CodeCase> &info) {
+    static const char *const kNames[kSymbolSetCount] = {"Roman8", "Pc8", "Latin1", "WinLatin1"};
+    char name[32];
+    (void)std::snprintf(name, sizeof name, "%sCode%02X", kNames[info.param.set], info.param.code);
+    return name;
+}
+
 TEST_P(SymbolSetTable, GivesTheCharacterOfEachCode) {
     uint32_t unicode[256];
     ASSERT_EQ(BuildCodeTable(GetParam().set, unicode), 0);
@@ -191,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{kRoman8, 0x0D, 0}, CodeCase{kPc8, 0x80, 0xC7}, CodeCase{kPc8, 0xDB, 0x2588},
                     CodeCase{kPc8, 0xE1, 0xDF}, CodeCase{kPc8, 0x7F, 0}, CodeCase{kLatin1, 0xE9, 0xE9},
                     CodeCase{kLatin1, 0x85, 0}, CodeCase{kWinLatin1, 0x80, 0x20AC}, CodeCase{kWinLatin1, 0x93, 0x201C},
-                    CodeCase{kWinLatin1, 0x81, 0}, CodeCase{kWinLatin1, 0x20, 0x20}));
+                    CodeCase{kWinLatin1, 0x81, 0}, CodeCase{kWinLatin1, 0x20, 0x20}),
+    CodeCaseName);
 
 TEST(SymbolSetNames, AreTheCommandLinesWithTheHeaderValues) {
     const struct {
