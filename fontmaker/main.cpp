@@ -31,7 +31,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (font.missing > 0 && !command.quiet)
-        (void)std::fprintf(stderr, "fonttosfp: %d of the symbol set's characters are not in %s and were left out\n",
-                           font.missing, command.fontFile);
+        (void)std::fprintf(stderr, "fonttosfp: left out %d character%s of the symbol set that %s lacks\n",
+                           font.missing, font.missing == 1 ? "" : "s", command.fontFile);
     return 0;
 }

@@ -254,6 +254,8 @@ struct SymbolSetCase {
     int missing;
 };
 
+void PrintTo(const SymbolSetCase &c, std::ostream *os) { *os << c.name; }
+
 class FonttosfpSymbolSets : public testing::TestWithParam<SymbolSetCase> {};
 
 TEST_P(FonttosfpSymbolSets, PutEachCharacterAtItsCode) {
@@ -271,8 +273,8 @@ TEST_P(FonttosfpSymbolSets, PutEachCharacterAtItsCode) {
     std::vector<std::pair<int, int>> codeWidths;
     for (const auto &[code, character] : sfp.characters) codeWidths.emplace_back(code, character.width);
     EXPECT_EQ(codeWidths, c.codeWidths);
-    EXPECT_EQ(r.err, "fonttosfp: " + std::to_string(c.missing) +
-                         " of the symbol set's characters are not in font.bdf and were left out\n");
+    EXPECT_EQ(r.err, "fonttosfp: left out " + std::to_string(c.missing) +
+                         " characters of the symbol set that font.bdf lacks\n");
 }
 
 // The codes as Python's codecs hp_roman8, cp437, latin_1 and cp1252 place
@@ -382,6 +384,35 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TwoFontFiles", {"font.bdf", "notes.txt"}, {},
                     "fonttosfp: too many arguments: notes.txt\n" + kUsage}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST(FonttosfpNotice, CountsTheCharactersLeftOutUnlessQuiet) {
+    TempDir dir;
+    BdfFont font = FixedFont(50, 300);  // a space, H, x and y
+    font.glyphs.push_back(Glyph(0x00FE, {"#"}, 0, 0, 9));  // thorn, Roman-8's last but one
+    WriteFileBytes(dir / "font.bdf", BdfText(font));
+    // Roman-8 has 190 printable characters; win-latin1 has 218, thorn among them.
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"font.bdf"}, "fonttosfp: left out 185 characters of the symbol set that font.bdf lacks\n"},
+        {{"-q", "font.bdf"}, ""},
+        {{"-sym", "win-latin1", "font.bdf"}, "fonttosfp: left out 213 characters of the symbol set that font.bdf lacks\n"},
+    };
+    for (const auto &c : cases) {
+        const ProgramResult r = RunFonttosfp(dir, c.args);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(ReadSfp(r.out).characters.size(), 5u);
+    }
+    // One character left out is one character.
+    BdfFont nearlyAll;
+    for (unsigned u = 0x20; u < 0x7F; ++u) nearlyAll.glyphs.push_back(Glyph(u, {"#"}, 0, 0, 2));
+    for (unsigned u = 0xA0; u < 0xFF; ++u) nearlyAll.glyphs.push_back(Glyph(u, {"#"}, 0, 0, 2));
+    WriteFileBytes(dir / "latin.bdf", BdfText(nearlyAll));
+    const ProgramResult r = RunFonttosfp(dir, {"-sym", "latin1", "latin.bdf"});
+    EXPECT_EQ(r.err, "fonttosfp: left out 1 character of the symbol set that latin.bdf lacks\n");
+}
 
 TEST(FonttosfpCommandLine, HelpAndVersion) {
     TempDir dir;
