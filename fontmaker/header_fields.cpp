@@ -66,8 +66,10 @@ int StrokeWeightOf(int weightClass, bool bold) {
 }
 
 int WidthTypeOf(int widthClass) {
-    // Ultra-condensed .. ultra-expanded.
-    static const int kTypes[9] = {-5, -3, -2, -1, 0, 1, 2, 3, 3};
+    // Ultra-condensed .. ultra-expanded, each to the nearest width type
+    // HP defines: -5 ultra compressed, -3 compressed or extra condensed,
+    // -2 condensed, 0 normal, 2 expanded, 3 extra expanded.
+    static const int kTypes[9] = {-5, -3, -2, -2, 0, 2, 2, 3, 3};
     return widthClass >= 1 && widthClass <= 9 ? kTypes[widthClass - 1] : 0;
 }
 

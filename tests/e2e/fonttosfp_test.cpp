@@ -4,6 +4,7 @@
 // and a TrueType font from Debian's fonts-dejavu-core.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <unistd.h>
 
 #include "tests/support/bdf_builder.h"
@@ -480,5 +481,47 @@ TEST(FonttosfpTrueType, DejaVuSansAt14PointsFillsRoman8) {
         EXPECT_EQ(a.top, a.height);  // it stands on the baseline
     }
 }
+
+struct VariantCase {
+    const char *file;  // of fonts-dejavu-core
+    int style;
+    int strokeWeight;
+    int widthType;
+    int spacing;
+};
+
+void PrintTo(const VariantCase &c, std::ostream *os) { *os << c.file; }
+
+class FonttosfpTrueTypeVariants : public testing::TestWithParam<VariantCase> {};
+
+// Style, weight and width from the fonts' OS/2 tables (weight class, width
+// class, italic flag) and their fixed pitch, as HP's values.
+TEST_P(FonttosfpTrueTypeVariants, CarryTheirStyleWeightAndWidth) {
+    const std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + GetParam().file;
+    if (access(path.c_str(), R_OK) != 0) GTEST_SKIP() << path << " is not installed (fonts-dejavu-core)";
+    TempDir dir;
+    const ProgramResult r = RunFonttosfp(dir, {"-quiet", path});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const SfpHeader h = ReadSfp(r.out).header;
+    EXPECT_EQ(h.style, GetParam().style);
+    EXPECT_EQ(h.strokeWeight, GetParam().strokeWeight);
+    EXPECT_EQ(h.widthType, GetParam().widthType);
+    EXPECT_EQ(h.spacing, GetParam().spacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonttosfp, FonttosfpTrueTypeVariants,
+    testing::Values(VariantCase{"DejaVuSerif.ttf", 0, 0, 0, 1},
+                    // Semi-condensed (width class 4): condensed, style width 1.
+                    VariantCase{"DejaVuSansCondensed.ttf", 4, 0, -2, 1},
+                    VariantCase{"DejaVuSans-ExtraLight.ttf", 0, -4, 0, 1},  // weight class 200
+                    VariantCase{"DejaVuSans-Oblique.ttf", 1, 0, 0, 1},
+                    VariantCase{"DejaVuSansMono-Bold.ttf", 0, 3, 0, 0}),    // weight class 700, fixed
+    [](const testing::TestParamInfo<VariantCase> &info) {
+        std::string name;
+        for (const char *p = info.param.file; *p != '.'; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)) != 0) name += *p;
+        return name;
+    });
 
 }  // namespace
