@@ -4,8 +4,9 @@
 # programs never are.
 include(GNUInstallDirs)
 
-install(TARGETS bitloom download pcltopbm pclstamp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/bitloom.1 man/download.1 man/pcltopbm.1 man/pclstamp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS bitloom download pcltopbm pclstamp fonttosfp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/bitloom.1 man/download.1 man/pcltopbm.1 man/pclstamp.1 man/fonttosfp.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The ports file goes where the programs look for it. Under the prefix it
@@ -33,7 +34,9 @@ an HP soft font, to a printer port, framed by the PCL commands that give it\n\
 an ID and make it permanent, temporary or an overlay printed on every page.\n\
 pcltopbm renders the raster graphics of a PCL stream as PBM pictures, to\n\
 see a macro before it is printed. pclstamp puts a stored macro on every\n\
-page of a print job from any application, as an overlay.")
+page of a print job from any application, as an overlay. fonttosfp makes\n\
+a PCL bitmap soft font of a TrueType, OpenType, Type 1 or bitmap font,\n\
+for download to load.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
