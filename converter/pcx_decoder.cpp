@@ -311,8 +311,8 @@ ConvertStatus ConvertSource(const PcxSource &source, const ConverterSettings &se
     *stats = RasterStats{};
     unsigned char bytes[kPcxHeaderSize] = {};
     long got = 0;
-    // The first two bytes tell a PBM picture from a PCX file, whatever the
-    // name says; the input is read once, from its start, so a pipe will do.
+    // The first two bytes tell a PBM or PAM picture from a PCX file, whatever
+    // the name says; the input is read once, from its start, so a pipe will do.
     bool headerRead = ReadFully(source, bytes, 2, &got) == 0;
     if (headerRead && got == 2 && IsPbmMagic(bytes)) return ConvertPbm(source, bytes, settings, names, stats);
     if (headerRead && got == 2) {

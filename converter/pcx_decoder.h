@@ -70,15 +70,16 @@ ConvertStatus DecodePiece(PcxDecoder *decoder, const unsigned char *bytes, long 
 // Clears the bits of a complete row that lie beyond the picture's width.
 void ClearSurplusBits(unsigned char *row, int16_t bytesPerLine, int16_t xSize);
 
-// The whole conversion of the run: opens and checks the PCX file or PBM
-// picture named in names.pcx (standard input for names.standardInput) and
+// The whole conversion of the run: opens and checks the PCX file or PBM or
+// PAM picture named in names.pcx (standard input for names.standardInput) and
 // writes the raster file through the writer. stats receives the figures of
 // the report.
 ConvertStatus Convert(const ConverterSettings &settings, const ConverterNames &names,
                       RasterStats *stats);
 
 // The same, on bytes from source (the PCX name only labels the messages);
-// a source that begins with a PBM magic number goes to the PBM reader.
+// a source that begins with a PBM or PAM magic number goes to the PBM and
+// PAM reader.
 ConvertStatus ConvertSource(const PcxSource &source, const ConverterSettings &settings,
                             const ConverterNames &names, RasterStats *stats);
 

@@ -3,9 +3,9 @@
 // multi-bit and several-plane paths; the rest is the PCX file. Whatever
 // the file holds, the conversion either refuses it or writes a raster file
 // whose rows fit the line buffer, follow the layout and hold no dot beyond
-// the picture's width. A file that begins with "P4" or "P1" goes to the PBM
-// reader, unsteered: it is refused, fails to be read and leaves no output, or
-// gives the raster file that reading it whole gives.
+// the picture's width. A file that begins with "P4", "P1" or "P7" goes to the
+// PBM and PAM reader, unsteered: it is refused, fails to be read and leaves no
+// output, or gives the raster file that reading it whole gives.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,7 +53,7 @@ std::vector<std::string> ExpectedHeader(const ConverterSettings &s) {
     return header;
 }
 
-// A PBM picture: refused, or failed with no output left, or a well-formed
+// A PBM or PAM picture: refused, or failed with no output left, or a well-formed
 // raster file of trimmed rows no wider than the widest picture's, the same
 // as reading the picture in one piece gives.
 void CheckPbm(ConvertStatus status, const std::string &bytes, const RasterStats &stats,

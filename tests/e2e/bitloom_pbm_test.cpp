@@ -1,4 +1,4 @@
-// PBM pictures and standard input, end to end: what is printed, the exit
+// PBM and PAM pictures and standard input, end to end: what is printed, the exit
 // status, and the dots of the raster file.
 #include <gtest/gtest.h>
 
@@ -26,11 +26,17 @@ BitMatrix Printed(const std::string &raster, const BitMatrix &picture) {
     return Crop(dots, picture.width, picture.height);
 }
 
-std::string Report(const std::string &name, const std::string &output, int height, int width) {
+std::string Report(const std::string &name, const std::string &output, int height, int width,
+                   const std::string &format = "PBM") {
     std::string text = ConvertedText(name, output, height, width);
     const std::string pcxLine = " (PCX Version 5)\n";
-    text.replace(text.find(pcxLine), pcxLine.size(), " (PBM)\n");
+    text.replace(text.find(pcxLine), pcxLine.size(), " (" + format + ")\n");
     return text;
+}
+
+// The picture's PAM header with the given lines between MAXVAL's and ENDHDR.
+std::string PictureHeader(const std::string &more) {
+    return PamHeader("WIDTH 13\nHEIGHT 6\nDEPTH 1\nMAXVAL 1\n" + more);
 }
 
 struct ReadCase {
@@ -56,6 +62,7 @@ TEST_P(PbmRead, PrintsThePicture) {
 }
 
 const std::string kPictureReport = Report("IN.PCX", "OUT.PCL", 5, 16).substr(kBitloomBanner.size());
+const std::string kPamReport = Report("IN.PCX", "OUT.PCL", 5, 16, "PAM").substr(kBitloomBanner.size());
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, PbmRead,
@@ -74,7 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DumpSaysThereIsNoHeader", RawPbm(Picture()), {"/D", "IN", "OUT"},
                  "No PCX header: the picture is a raw PBM (P4)\n" + kPictureReport},
         ReadCase{"DumpOfAPlainPicture", PlainPbm(Picture()), {"/D", "IN", "OUT"},
-                 "No PCX header: the picture is a plain PBM (P1)\n" + kPictureReport}),
+                 "No PCX header: the picture is a plain PBM (P1)\n" + kPictureReport},
+        ReadCase{"PamUnderAPcxName", BlackAndWhitePam(Picture()), {"IN", "OUT"}, kPamReport},
+        ReadCase{"PamGrayscaleOfTwoLevels", BlackAndWhitePam(Picture(), PictureHeader("TUPLTYPE GRAYSCALE\n")),
+                 {"IN", "OUT"}, kPamReport},
+        ReadCase{"PamCommentsEmptyLinesAndBlanks",
+                 BlackAndWhitePam(Picture(), "P7 \r\n# made by hand\n\nTUPLTYPE   BLACKANDWHITE\t\r\n  MAXVAL\t1\n"
+                                             "#WIDTH 99\nHEIGHT 6 \n \nDEPTH 01\nWIDTH 13\nENDHDR \n"),
+                 {"IN", "OUT"}, kPamReport},
+        ReadCase{"PamFirstOfAStream",
+                 BlackAndWhitePam(Picture()) + BlackAndWhitePam(BitMatrix::FromText({"########"})), {"IN", "OUT"},
+                 kPamReport},
+        ReadCase{"PamWithForce", BlackAndWhitePam(Picture()), {"/F", "IN", "OUT"}, kPamReport},
+        ReadCase{"DumpOfAPam", BlackAndWhitePam(Picture()), {"/D", "IN", "OUT"},
+                 "No PCX header: the picture is a PAM (P7)\n" + kPamReport}),
     [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
 TEST(PbmRead, PcxUnderAPbmNameIsReadAsPcx) {
@@ -121,6 +141,13 @@ TEST_P(PbmBroken, FailsExactly) {
 const std::string kRefused = "Not A Valid PCX File\nNot Completed.\n";
 const std::string kCutShort =
     "*** Converting IN.PBM (PBM)\n*** Writing output to IN.PCL...Error Reading PCX File (IN.PBM)\nNot Completed.\n";
+const std::string kPamCutShort =
+    "*** Converting IN.PBM (PAM)\n*** Writing output to IN.PCL...Error Reading PCX File (IN.PBM)\nNot Completed.\n";
+// A header of a PAM 3 dots wide and 2 high, the lines after the size.
+std::string PamOf3By2(const std::string &more) {
+    return PamHeader("WIDTH 3\nHEIGHT 2\n" + more);
+}
+const std::string kPamSamples(6, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, PbmBroken,
@@ -143,7 +170,65 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"RawNoRows", "P4\n13 3\n", {"/C"}, kCutShort, 253},
         BrokenCase{"PlainDigitsCutShort", "P1\n3 2\n1 0 1\n0 1", {}, kCutShort, 253},
         BrokenCase{"PlainDigitOtherThan0Or1", "P1\n3 2\n1 2 1\n0 1 0\n", {}, kCutShort, 253},
-        BrokenCase{"PlainCutShortWhileTurning", "P1\n3 2\n1 0 1\n", {"/L1", "/N"}, kCutShort, 253}),
+        BrokenCase{"PlainCutShortWhileTurning", "P1\n3 2\n1 0 1\n", {"/L1", "/N"}, kCutShort, 253},
+        BrokenCase{"PamMagicAlone", "P7", {}, kRefused, 252},
+        BrokenCase{"PamWordOnTheMagicsLine", "P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n3 2 255\n", {},
+                   kRefused, 252},
+        BrokenCase{"PamNoEndhdr", "P7\nWIDTH 3\nHEIGHT 2\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n", {}, kRefused,
+                   252},
+        BrokenCase{"PamEndhdrWithoutItsLineFeed",
+                   "P7\nWIDTH 3\nHEIGHT 2\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDR", {}, kRefused, 252},
+        BrokenCase{"PamColour", PamOf3By2("DEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\n") + std::string(18, '\0'), {},
+                   kRefused, 252},
+        BrokenCase{"PamGrayOf256Levels", PamOf3By2("DEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\n") + kPamSamples, {},
+                   kRefused, 252},
+        BrokenCase{"PamWithAlpha", PamOf3By2("DEPTH 2\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE_ALPHA\n") + kPamSamples, {},
+                   kRefused, 252},
+        BrokenCase{"PamNoTupleType", PamOf3By2("DEPTH 1\nMAXVAL 1\n") + kPamSamples, {}, kRefused, 252},
+        BrokenCase{"PamOtherTupleType", PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE RAINFALL\n") + kPamSamples, {},
+                   kRefused, 252},
+        BrokenCase{"PamTupleTypeOverTwoLines",
+                   PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKAND\nTUPLTYPE WHITE\n") + kPamSamples, {}, kRefused,
+                   252},
+        BrokenCase{"PamTupleTypeTwice",
+                   PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE GRAYSCALE\nTUPLTYPE GRAYSCALE\n") + kPamSamples, {},
+                   kRefused, 252},
+        BrokenCase{"PamEmptyTupleType", PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE \t\n") + kPamSamples, {}, kRefused,
+                   252},
+        BrokenCase{"PamNoHeight", PamHeader("WIDTH 3\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n") + kPamSamples,
+                   {}, kRefused, 252},
+        BrokenCase{"PamWidthTwice", PamOf3By2("WIDTH 3\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n") + kPamSamples,
+                   {}, kRefused, 252},
+        BrokenCase{"PamWordAfterAValue",
+                   PamHeader("WIDTH 3 dots\nHEIGHT 2\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n") + kPamSamples,
+                   {}, kRefused, 252},
+        BrokenCase{"PamNoValue", PamOf3By2("DEPTH\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n") + kPamSamples, {}, kRefused,
+                   252},
+        BrokenCase{"PamKeywordInSmallLetters", PamOf3By2("depth 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n") + kPamSamples,
+                   {}, kRefused, 252},
+        BrokenCase{"PamUnknownKeyword", PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nCOLOUR 1\n"), {},
+                   kRefused, 252},
+        BrokenCase{"PamKeywordRunOn", PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDRENDHDR\n"), {},
+                   kRefused, 252},
+        BrokenCase{"PamZeroHeight", PamHeader("WIDTH 3\nHEIGHT 0\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n"), {},
+                   kRefused, 252},
+        BrokenCase{"PamWidthOverTheLimit",
+                   PamHeader("WIDTH 32768\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n") +
+                       std::string(32768, '\1'),
+                   {}, kRefused, 252},
+        BrokenCase{"PamDumpBeforeTheRefusal", "P7\nENDHDR\n", {"/D"},
+                   "No PCX header: the picture is a PAM (P7)\n" + kRefused, 252},
+        BrokenCase{"PamSamplesCutShort",
+                   PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n") + std::string("\0\1\0\1\0", 5), {},
+                   kPamCutShort, 253},
+        BrokenCase{"PamNoSamples", PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n"), {"/C"}, kPamCutShort,
+                   253},
+        BrokenCase{"PamSampleOverItsMaxval",
+                   PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n") + std::string("\0\1\0\1\xff\1", 6), {},
+                   kPamCutShort, 253},
+        BrokenCase{"PamCutShortWhileTurning",
+                   PamOf3By2("DEPTH 1\nMAXVAL 1\nTUPLTYPE GRAYSCALE\n") + std::string("\0\1\0", 3), {"/L1", "/N"},
+                   kPamCutShort, 253}),
     [](const testing::TestParamInfo<BrokenCase> &info) { return std::string(info.param.name); });
 
 struct PipeCase {
@@ -199,19 +284,27 @@ INSTANTIATE_TEST_SUITE_P(
                     PipeCase{"PlainPbmTurnedInvertedCompressed", PlainPbm(LargePicture()), {"/L1", "/N", "/C"},
                              RawPbm(LargePicture())},
                     PipeCase{"PbmCompressedWhileWritten", RawPbm(LargePicture()), {"/C"}, RawPbm(LargePicture())},
+                    PipeCase{"PamCompressedWhileWritten", BlackAndWhitePam(LargePicture()), {"/C"},
+                             BlackAndWhitePam(LargePicture())},
+                    PipeCase{"PamTurnedInvertedWithItsHeaderDumped", BlackAndWhitePam(LargePicture()),
+                             {"/D", "/L3", "/N"}, BlackAndWhitePam(LargePicture())},
                     PipeCase{"PcxWithItsHeaderDumped", MakePcx(LargePicture()), {"/D", "/X2"},
                              MakePcx(LargePicture())},
                     PipeCase{"PcxTurnedTwice", MakePcx(LargePicture()), {"/L2"}, MakePcx(LargePicture())}),
     [](const testing::TestParamInfo<PipeCase> &info) { return std::string(info.param.name); });
 
 TEST(StandardInput, PrintsThePicture) {
-    TempDir dir;
-    RunOptions options;
-    options.input = PlainPbm(Picture());
-    ProgramResult r = RunBitloom(dir, {"-", "OUT"}, options);
-    EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(r.out, Report("-", "OUT.PCL", 5, 16));
-    EXPECT_EQ(Printed(ReadFileBytes(dir / "OUT.PCL"), Picture()).ToText(), Picture().ToText());
+    for (const auto &[input, format] : {std::pair<std::string, std::string>{PlainPbm(Picture()), "PBM"},
+                                        {BlackAndWhitePam(Picture()), "PAM"}}) {
+        SCOPED_TRACE(format);
+        TempDir dir;
+        RunOptions options;
+        options.input = input;
+        ProgramResult r = RunBitloom(dir, {"-", "OUT"}, options);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.out, Report("-", "OUT.PCL", 5, 16, format));
+        EXPECT_EQ(Printed(ReadFileBytes(dir / "OUT.PCL"), Picture()).ToText(), Picture().ToText());
+    }
 }
 
 struct NameCase {

@@ -12,6 +12,12 @@ the picture and its format. The plain conversion is also read back and its
 dots compared with the picture's. A picture white all over is the exception:
 ppmtopcx gives it a one-colour palette and bitloom prints that PCX solid
 black, while the PBM prints nothing.
+
+Grey pictures made bi-level by netpbm as a PAM (pamditherbw, with and
+without -threshold; pamdepth 1 for a two-level GRAYSCALE PAM) convert, from
+the file and from standard input, to the raster file and report of the PBM
+that pamtopnm makes of them, but for the format named on the second line;
+and the README's road from a PNG through a pipe gives that raster file too.
 """
 
 import os
@@ -211,6 +217,94 @@ def check_first_of_stream(bitloom, work, failures):
         failures.append("stream: the raster file is not the first picture's")
 
 
+def gray_picture(width, height, level):
+    """A binary PGM whose grey at (x, y) is level(x, y), 0 to 255."""
+    data = bytes(level(x, y) for y in range(height) for x in range(width))
+    return f"P5\n{width} {height}\n255\n".encode() + data
+
+
+# name, grey picture, option sets
+GRAY_PICTURES = [
+    ("single dot", gray_picture(1, 1, lambda x, y: 0), OPTION_SETS),
+    ("13x9 ramp", gray_picture(13, 9, lambda x, y: (x * 20 + y * 7) % 256), OPTION_SETS),
+    ("801x19 bands", gray_picture(801, 19, lambda x, y: 0 if (x // 9 + y) % 3 == 0 else (x * 255) // 800),
+     OPTION_SETS),
+    ("white 37x11 with a black corner", gray_picture(37, 11, lambda x, y: 0 if x == 36 and y == 10 else 255),
+     OPTION_SETS),
+    ("disc 700x500", gray_picture(700, 500, lambda x, y: min(255, ((x - 350) ** 2 + (y - 250) ** 2) // 400)),
+     LARGE_OPTION_SETS),
+]
+
+# How netpbm makes a grey picture bi-level: the PAM, and the tuple type it has.
+PAM_MAKERS = [
+    (["pamditherbw", "-threshold"], "BLACKANDWHITE"),
+    (["pamditherbw"], "BLACKANDWHITE"),
+    (["sh", "-c", "pamdepth 1 | pamtopam"], "GRAYSCALE"),
+]
+
+
+def netpbm(command, data):
+    return subprocess.run(command, input=data, capture_output=True, check=True).stdout
+
+
+def check_pam(bitloom, work, name, gray, option_sets, failures):
+    folder = os.path.join(work, "pam_" + "".join(c if c.isalnum() else "_" for c in name))
+    os.makedirs(folder)
+    for maker, tuple_type in PAM_MAKERS:
+        pam = netpbm(maker, gray)
+        label = " ".join(maker)
+        if not pam.startswith(b"P7\n") or f"TUPLTYPE {tuple_type}\n".encode() not in pam:
+            failures.append(f"{name} {label}: netpbm no longer writes a {tuple_type} PAM: {pam[:80]!r}")
+            continue
+        # The same dots as a PBM; the two-level gray through the threshold
+        # that keeps every level as it is.
+        pbm = netpbm(["pamtopnm"], pam if tuple_type == "BLACKANDWHITE" else netpbm(["pamditherbw", "-threshold"], pam))
+        if not pbm.startswith(b"P4"):
+            failures.append(f"{name} {label}: pamtopnm gives no PBM: {pbm[:20]!r}")
+            continue
+        open(os.path.join(folder, "IN.PAM"), "wb").write(pam)
+        open(os.path.join(folder, "IN.PBM"), "wb").write(pbm)
+        for options in option_sets:
+            where = f"{name} {label} {' '.join(options) or '(no options)'}"
+            want_status, want_text = run_bitloom(bitloom, folder, [*options, "IN.PBM", "PBM.PCL"])
+            want_file = open(os.path.join(folder, "PBM.PCL"), "rb").read()
+            if want_status != 0 or converting_line(want_text) != "*** Converting IN.PBM (PBM)":
+                failures.append(f"{where}: the PBM gives exit status {want_status}, {want_text!r}")
+            for how, args, stdin, shown in (("file", ["IN.PAM", "PAM.PCL"], None, "IN.PAM"),
+                                            ("standard input", ["-", "PAM.PCL"], pam, "-")):
+                status, text = run_bitloom(bitloom, folder, [*options, *args], stdin)
+                if status != want_status:
+                    failures.append(f"{where} from the {how}: exit status {status}, the PBM gives {want_status}")
+                if converting_line(text) != f"*** Converting {shown} (PAM)":
+                    failures.append(f"{where} from the {how}: second line {converting_line(text)!r}")
+                if without_converting_line(text) != without_converting_line(want_text.replace("PBM.PCL", "PAM.PCL")):
+                    failures.append(f"{where} from the {how}: report {text!r}, the PBM gives {want_text!r}")
+                got = open(os.path.join(folder, "PAM.PCL"), "rb").read()
+                if got != want_file:
+                    failures.append(f"{where} from the {how}: raster file of {len(got)} bytes differs from the "
+                                    f"PBM's ({len(want_file)} bytes)")
+
+
+def check_road(bitloom, work, failures):
+    """The README's road from a PNG logo: the PAM of pamditherbw through a pipe."""
+    folder = os.path.join(work, "road")
+    os.makedirs(folder)
+    gray = gray_picture(240, 90, lambda x, y: 0 if (x // 30 + y // 30) % 2 else (x + y) % 256)
+    png = netpbm(["sh", "-c", "pgmtoppm white | pnmtopng"], gray)
+    open(os.path.join(folder, "logo.png"), "wb").write(png)
+    road = ("pngtopnm -mix -background white logo.png | ppmtopgm | pamditherbw -threshold | "
+            f"'{bitloom}' /C - logo.pcl")
+    r = subprocess.run(["sh", "-c", road], cwd=folder, capture_output=True)
+    pbm = netpbm(["sh", "-c", "pngtopnm | ppmtopgm | pamditherbw -threshold | pamtopnm"], png)
+    open(os.path.join(folder, "logo.pbm"), "wb").write(pbm)
+    want_status, _ = run_bitloom(bitloom, folder, ["/C", "logo.pbm", "pbm.pcl"])
+    text = r.stdout.decode("latin-1")
+    if r.returncode != 0 or want_status != 0 or converting_line(text) != "*** Converting - (PAM)":
+        failures.append(f"road: exit {r.returncode}, report {text!r}, the PBM's exit {want_status}")
+    elif open(os.path.join(folder, "logo.pcl"), "rb").read() != open(os.path.join(folder, "pbm.pcl"), "rb").read():
+        failures.append("road: the raster file differs from the PBM's")
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: pbm_interop.py BITLOOM")
@@ -227,13 +321,20 @@ def main():
         print(f"{'ok  ' if len(failures) == before else 'FAIL'} {name}, {len(option_sets)} option set(s)")
     check_white(bitloom, work, failures)
     check_first_of_stream(bitloom, work, failures)
+    for name, gray, option_sets in GRAY_PICTURES:
+        before = len(failures)
+        check_pam(bitloom, work, name, gray, option_sets, failures)
+        print(f"{'ok  ' if len(failures) == before else 'FAIL'} PAM {name}, {len(option_sets)} option set(s)")
+    before = len(failures)
+    check_road(bitloom, work, failures)
+    print(f"{'ok  ' if len(failures) == before else 'FAIL'} the road from a PNG through pamditherbw")
     if failures:
         print(f"\n{len(failures)} failure(s); files kept in {work}")
         for item in failures:
             print("  " + item)
         return 1
     shutil.rmtree(work)
-    print("\nevery PBM converts as its PCX from ppmtopcx does")
+    print("\nevery PBM converts as its PCX from ppmtopcx does, every PAM as its PBM from pamtopnm")
     return 0
 
 

@@ -31,3 +31,18 @@ std::string PlainPbm(const BitMatrix &picture, const std::string &header) {
     }
     return out;
 }
+
+std::string PamHeader(const std::string &lines) {
+    return "P7\n" + lines + "ENDHDR\n";
+}
+
+std::string BlackAndWhitePam(const BitMatrix &picture, const std::string &header) {
+    std::string out = header.empty() ? PamHeader("WIDTH " + std::to_string(picture.width) + "\nHEIGHT " +
+                                                 std::to_string(picture.height) +
+                                                 "\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n")
+                                     : header;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) out += picture.at(x, y) ? '\0' : '\1';
+    }
+    return out;
+}

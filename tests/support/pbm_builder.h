@@ -14,4 +14,12 @@ std::string RawPbm(const BitMatrix &picture, const std::string &header = "");
 // lines of varied layout (with and without blanks between the digits).
 std::string PlainPbm(const BitMatrix &picture, const std::string &header = "");
 
+// The picture as netpbm's dithering writes it: a PAM ("P7") with WIDTH,
+// HEIGHT, DEPTH 1, MAXVAL 1 and TUPLTYPE BLACKANDWHITE, then a byte per dot,
+// 0 for black and 1 for white. header, when given, replaces the header.
+std::string BlackAndWhitePam(const BitMatrix &picture, const std::string &header = "");
+
+// A PAM header made of lines: "P7\n", the lines, "ENDHDR\n".
+std::string PamHeader(const std::string &lines);
+
 #endif

@@ -1,5 +1,6 @@
-// The PBM reader on pictures arriving in pieces of every size, against the
-// same pictures as PCX files; and what a read error does to the run.
+// The PBM reader on PBM and PAM pictures arriving in pieces of every size,
+// against the same pictures as PCX files; and what a read error does to the
+// run.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -50,9 +51,15 @@ TEST(PbmReader, PiecesOfEverySizeGiveThePcxRaster) {
         const Converted pcx = ConvertBytes(MakePcx(picture), 1L << 20, names);
         ASSERT_EQ(pcx.status, kStatusOk);
         const std::string size = std::to_string(picture.width) + " " + std::to_string(picture.height);
-        const std::string pictures[] = {RawPbm(picture), PlainPbm(picture),
-                                        RawPbm(picture, "P4 #x\n" + size + "#y\n"),
-                                        PlainPbm(picture, "P1\n#x\r" + size + "\n#y\n")};
+        const std::string w = std::to_string(picture.width);
+        const std::string h = std::to_string(picture.height);
+        const std::string pictures[] = {
+            RawPbm(picture), PlainPbm(picture), RawPbm(picture, "P4 #x\n" + size + "#y\n"),
+            PlainPbm(picture, "P1\n#x\r" + size + "\n#y\n"), BlackAndWhitePam(picture),
+            // Comments, empty lines, blanks around the values, the fields
+            // in another order, the type in the other name it may take.
+            BlackAndWhitePam(picture, PamHeader("#x\n\nMAXVAL 1\n \t\nTUPLTYPE\tGRAYSCALE \r\nHEIGHT " + h +
+                                                "\n#y\n  WIDTH  " + w + "\t\nDEPTH 1\r\n"))};
         for (const std::string &pbm : pictures) {
             for (long piece : {1L, 2L, 3L, 7L, 61L, 1L << 20}) {
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", " + pbm.substr(0, 2) + ", pieces of " +
@@ -69,7 +76,7 @@ TEST(PbmReader, PiecesOfEverySizeGiveThePcxRaster) {
 
 struct FailCase {
     const char *name;
-    bool plain;
+    char format;  // the second byte of the magic number
     long failAfter;
     std::string out;   // "OUT" stands for the output's path
     bool outputKept;   // the file planted at the output name survives
@@ -88,7 +95,9 @@ TEST_P(PbmReadError, FailsTheConversionAndLeavesNoCutOffOutput) {
     for (int y = 0; y < picture.height; ++y) {
         for (int x = y % 5; x < picture.width; x += 4) picture.set(x, y);
     }
-    const std::string pbm = c.plain ? PlainPbm(picture) : RawPbm(picture);
+    const std::string pbm = c.format == '7'   ? BlackAndWhitePam(picture)
+                            : c.format == '1' ? PlainPbm(picture)
+                                              : RawPbm(picture);
     MemoryReader reader{&pbm, 4096, c.failAfter};
     RasterStats stats;
     testing::internal::CaptureStdout();
@@ -106,16 +115,27 @@ TEST_P(PbmReadError, FailsTheConversionAndLeavesNoCutOffOutput) {
 }
 
 const std::string kWriting = "*** Converting IN.PCX (PBM)\n*** Writing output to OUT...";
+const std::string kWritingPam = "*** Converting IN.PCX (PAM)\n*** Writing output to OUT...";
 
 INSTANTIATE_TEST_SUITE_P(
     PbmReader, PbmReadError,
-    testing::Values(FailCase{"AfterTheMagic", false, 2, "Error Reading PCX File (IN.PCX)\n", true},
-                    FailCase{"InTheWidth", true, 4, "Error Reading PCX File (IN.PCX)\n", true},
-                    FailCase{"RightAfterTheHeader", false, 12, kWriting + "Error Reading PCX File (IN.PCX)\n", false},
-                    FailCase{"PartwayThroughTheRows", false, 5000, kWriting + "Error Reading PCX File (IN.PCX)\n",
+    testing::Values(FailCase{"AfterTheMagic", '4', 2, "Error Reading PCX File (IN.PCX)\n", true},
+                    FailCase{"InTheWidth", '1', 4, "Error Reading PCX File (IN.PCX)\n", true},
+                    FailCase{"RightAfterTheHeader", '4', 12, kWriting + "Error Reading PCX File (IN.PCX)\n", false},
+                    FailCase{"PartwayThroughTheRows", '4', 5000, kWriting + "Error Reading PCX File (IN.PCX)\n",
                              false},
-                    FailCase{"PartwayThroughTheDigits", true, 30000,
-                             kWriting + "Error Reading PCX File (IN.PCX)\n", false}),
+                    FailCase{"PartwayThroughTheDigits", '1', 30000,
+                             kWriting + "Error Reading PCX File (IN.PCX)\n", false},
+                    // "P7\nWIDTH 300\nHEIGHT 200\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDR\n"
+                    FailCase{"AfterThePamMagic", '7', 2, "Error Reading PCX File (IN.PCX)\n", true},
+                    FailCase{"InAPamKeyword", '7', 5, "Error Reading PCX File (IN.PCX)\n", true},
+                    FailCase{"InAPamValue", '7', 11, "Error Reading PCX File (IN.PCX)\n", true},
+                    FailCase{"InThePamTupleType", '7', 55, "Error Reading PCX File (IN.PCX)\n", true},
+                    FailCase{"AtThePamHeadersEnd", '7', 70, "Error Reading PCX File (IN.PCX)\n", true},
+                    FailCase{"RightAfterThePamHeader", '7', 71, kWritingPam + "Error Reading PCX File (IN.PCX)\n",
+                             false},
+                    FailCase{"PartwayThroughTheSamples", '7', 40000,
+                             kWritingPam + "Error Reading PCX File (IN.PCX)\n", false}),
     [](const testing::TestParamInfo<FailCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
