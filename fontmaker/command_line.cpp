@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/option_words.h"
 #include "fontmaker/font_conversion.h"
 
 namespace {
@@ -36,24 +37,10 @@ enum Option {
 
 const char *const kOptions[kOptionCount] = {"size", "resolution", "symbolset", "quiet", "version", "help"};
 
-bool TakesValue(int option) { return option <= kOptionSymbolSet; }
+const OptionWords kWords = {"fonttosfp", kUsage, kOptions, kOptionCount, kOptionQuiet};
 
 int Refuse(std::FILE *messages, const char *what, const char *detail) {
-    (void)std::fprintf(messages, "fonttosfp: %s%s\n", what, detail);
-    (void)std::fprintf(messages, "fonttosfp: %s", kUsage);
-    return -1;
-}
-
-// The option a word names, by its whole name or a unique beginning; -1
-// when none, -2 when ambiguous.
-int FindOption(const char *word, size_t length) {
-    int found = -1;
-    for (int i = 0; i < kOptionCount; ++i) {
-        if (length == 0 || std::strncmp(kOptions[i], word, length) != 0) continue;
-        if (std::strlen(kOptions[i]) == length) return i;
-        found = found == -1 ? i : -2;
-    }
-    return found;
+    return RefuseWord(kWords, messages, what, detail);
 }
 
 int ParseValue(int option, const char *text, FontCommand *command, std::FILE *messages) {
@@ -106,39 +93,24 @@ int ParsePoints(const char *text, double *points) {
 
 int ParseFontCommand(int argc, char **argv, FontCommand *command, std::FILE *messages) {
     *command = FontCommand{};
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-            if (command->fontFile != nullptr) return Refuse(messages, "too many arguments: ", arg);
-            command->fontFile = arg;
+    WordReader reader{argc, argv};
+    Word word;
+    for (NextWord(&reader, kWords, &word, messages); word.kind != kWordEnd; NextWord(&reader, kWords, &word, messages)) {
+        switch (word.kind) {
+        case kWordRefused: return -1;
+        case kWordOperand:
+            if (command->fontFile != nullptr) return Refuse(messages, "too many arguments: ", word.text);
+            command->fontFile = word.text;
             continue;
+        default: break;
         }
-        const char *word = arg + 1;
-        if (*word == '-') ++word;
-        if (*word == '\0') {
-            optionsEnded = true;  // "--"
-            continue;
+        switch (word.option) {
+        case kOptionQuiet: command->quiet = true; continue;
+        case kOptionHelp: command->action = kFontHelp; return 0;
+        case kOptionVersion: command->action = kFontVersion; return 0;
+        default:
+            if (ParseValue(word.option, word.value, command, messages) != 0) return -1;
         }
-        const char *equals = std::strchr(word, '=');
-        const size_t length = equals != nullptr ? static_cast<size_t>(equals - word) : std::strlen(word);
-        const int option = FindOption(word, length);
-        if (option == -2) return Refuse(messages, "ambiguous option ", arg);
-        if (option == -1) return Refuse(messages, "unknown option ", arg);
-        if (!TakesValue(option)) {
-            if (equals != nullptr) return Refuse(messages, "no value may follow ", arg);
-            if (option == kOptionQuiet) command->quiet = true;
-            if (option == kOptionHelp) command->action = kFontHelp;
-            if (option == kOptionVersion) command->action = kFontVersion;
-            if (command->action != kFontConvert) return 0;
-            continue;
-        }
-        const char *value = equals != nullptr ? equals + 1 : nullptr;
-        if (value == nullptr) {
-            if (i + 1 >= argc) return Refuse(messages, "a value must follow ", arg);
-            value = argv[++i];
-        }
-        if (ParseValue(option, value, command, messages) != 0) return -1;
     }
     if (command->fontFile == nullptr) return Refuse(messages, "name the font file to convert", "");
     return 0;

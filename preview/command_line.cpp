@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/option_words.h"
+
 namespace {
 
 const char kUsage[] = "usage: pcltopbm [-resolution N] [-page SIZE] [-orientation ORIENTATION] [-quiet] [FILE]\n";
@@ -35,24 +37,10 @@ enum Option {
 
 const char *const kOptions[kOptionCount] = {"resolution", "page", "orientation", "quiet", "version", "help"};
 
-bool TakesValue(int option) { return option <= kOptionOrientation; }
+const OptionWords kWords = {"pcltopbm", kUsage, kOptions, kOptionCount, kOptionQuiet};
 
 int Refuse(std::FILE *messages, const char *what, const char *detail) {
-    (void)std::fprintf(messages, "pcltopbm: %s%s\n", what, detail);
-    (void)std::fprintf(messages, "pcltopbm: %s", kUsage);
-    return -1;
-}
-
-// The option a word names, by its whole name or a unique beginning; -1
-// when none, -2 when ambiguous.
-int FindOption(const char *word, size_t length) {
-    int found = -1;
-    for (int i = 0; i < kOptionCount; ++i) {
-        if (length == 0 || std::strncmp(kOptions[i], word, length) != 0) continue;
-        if (std::strlen(kOptions[i]) == length) return i;
-        found = found == -1 ? i : -2;
-    }
-    return found;
+    return RefuseWord(kWords, messages, what, detail);
 }
 
 int ParseResolution(const char *text, PreviewCommand *command, std::FILE *messages) {
@@ -91,42 +79,27 @@ int ParseValue(int option, const char *text, PreviewCommand *command, std::FILE 
 
 int ParsePreviewCommand(int argc, char **argv, PreviewCommand *command, std::FILE *messages) {
     *command = PreviewCommand{};
-    bool optionsEnded = false;
+    WordReader reader{argc, argv};
     bool named = false;  // a FILE or "-" was given
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-            if (named) return Refuse(messages, "too many arguments: ", arg);
+    Word word;
+    for (NextWord(&reader, kWords, &word, messages); word.kind != kWordEnd; NextWord(&reader, kWords, &word, messages)) {
+        switch (word.kind) {
+        case kWordRefused: return -1;
+        case kWordOperand:
+            if (named) return Refuse(messages, "too many arguments: ", word.text);
             named = true;
-            command->input = std::strcmp(arg, "-") == 0 ? nullptr : arg;
-            if (command->input == nullptr) optionsEnded = true;
+            command->input = std::strcmp(word.text, "-") == 0 ? nullptr : word.text;
+            if (command->input == nullptr) reader.optionsEnded = true;
             continue;
+        default: break;
         }
-        const char *word = arg + 1;
-        if (*word == '-') ++word;
-        if (*word == '\0') {
-            optionsEnded = true;  // "--"
-            continue;
+        switch (word.option) {
+        case kOptionQuiet: command->settings.quiet = true; continue;
+        case kOptionHelp: command->action = kPreviewHelp; return 0;
+        case kOptionVersion: command->action = kPreviewVersion; return 0;
+        default:
+            if (ParseValue(word.option, word.value, command, messages) != 0) return -1;
         }
-        const char *equals = std::strchr(word, '=');
-        const size_t length = equals != nullptr ? static_cast<size_t>(equals - word) : std::strlen(word);
-        const int option = FindOption(word, length);
-        if (option == -2) return Refuse(messages, "ambiguous option ", arg);
-        if (option == -1) return Refuse(messages, "unknown option ", arg);
-        if (!TakesValue(option)) {
-            if (equals != nullptr) return Refuse(messages, "no value may follow ", arg);
-            if (option == kOptionQuiet) command->settings.quiet = true;
-            if (option == kOptionHelp) command->action = kPreviewHelp;
-            if (option == kOptionVersion) command->action = kPreviewVersion;
-            if (command->action != kPreviewRender) return 0;
-            continue;
-        }
-        const char *value = equals != nullptr ? equals + 1 : nullptr;
-        if (value == nullptr) {
-            if (i + 1 >= argc) return Refuse(messages, "a value must follow ", arg);
-            value = argv[++i];
-        }
-        if (ParseValue(option, value, command, messages) != 0) return -1;
     }
     return 0;
 }
