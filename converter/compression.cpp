@@ -6,7 +6,7 @@
 #include "common/decimal_field.h"
 #include "common/file_window.h"
 #include "converter/method_chooser.h"
-#include "converter/raster_writer.h"
+#include "converter/raster_commands.h"
 #include "converter/row_encoders.h"
 
 namespace {
@@ -182,11 +182,6 @@ ConvertStatus ChooseMethods(RowStream *s, Rows *r, MethodChooser *chooser) {
         if (ChooseCurrentRow(r, chooser) != 0) return kStatusPassNoMemory;
     }
     return kStatusOk;
-}
-
-int WriteModeCommand(OutputFile *out, int method) {
-    const char text[] = {27, '*', 'b', static_cast<char>('0' + method), 'M'};
-    return WriteChecked(out, text, sizeof text);
 }
 
 // The second reading: every row in its method, the mode commands between.
