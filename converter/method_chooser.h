@@ -32,10 +32,11 @@ struct MethodChooser {
     long capacity;
     bool tooManyRows;
     int fixedState;                   // once finished: the state of every row, or -1
+    long long total;                  // once finished: the rows' bytes as chosen, mode commands included
 };
 
-// Starts a choice among the methods that compression allows (/C: all three;
-// /C2 and /C3: their own). 0, or -1 when memory is short.
+// Starts a choice among the methods that compression allows (/C and /C5:
+// all three; /C2 and /C3: their own). 0, or -1 when memory is short.
 int StartMethodChoice(MethodChooser *chooser, Compression compression);
 
 // Adds a row: bytes[s] is what writing it in the method of state s takes,
