@@ -16,6 +16,7 @@ struct Scan {
     int16_t resolution = 0;  // 0 until an "ESC*t" command has been read
     int16_t rows = 0;
     int method = 0;  // the compression method the last mode command set
+    bool blocks = false;
     bool details = false;
     bool leftMargin = false;
 };
@@ -196,6 +197,7 @@ void CountRows(Scan *scan) {
         int16_t n = ReadRowCount(&scan->in, &scan->method);
         if (n < 0) return;
         if (scan->method == 5) {
+            scan->blocks = true;
             if (!CountBlockRows(scan, n)) return;
             SeekRelative(&scan->in, 3);
             continue;
@@ -223,7 +225,7 @@ LandscapeFigures MeasureLandscape(const ByteSpan &in, bool details) {
     if (scan.details) std::printf("Rows %d\n", scan.rows);
     int16_t adjustment = 0;
     if (scan.resolution != 0) adjustment = Wrap16(static_cast<long>(300 / scan.resolution) * scan.rows);
-    return LandscapeFigures{scan.resolution, scan.rows, scan.leftMargin, adjustment};
+    return LandscapeFigures{scan.resolution, scan.rows, scan.leftMargin, adjustment, scan.blocks};
 }
 
 int LandscapeScan(const char *file, DownloadSettings *settings) {
