@@ -238,6 +238,7 @@ struct Block {
     unsigned char *bytes;  // kLongestAdaptiveBlock of them
     long used;
     long lastEntry;  // where the header of the last entry begins
+    long runRows;    // the count of that entry when it is a run
 };
 
 int FlushBlock(Block *b, OutputFile *out) {
@@ -262,16 +263,16 @@ int AddAdaptiveRow(Rows *r, AdaptivePlan *plan, Block *block, OutputFile *out, u
     const long deltaLength = EncodeRow(r, 3, &delta);
     const AdaptiveStep step = PlanAdaptiveRow(plan, AdaptiveRow{r->length, packedLength, deltaLength, r->sameAsPrevious});
     if (step.startsBlock && FlushBlock(block, out) != 0) return -1;
-    unsigned char *header = block->bytes + block->lastEntry;
     if (step.extendsRun) {
-        PutCount(header + 1, header[1] * 256L + header[2] + 1);
+        PutCount(block->bytes + block->lastEntry + 1, ++block->runRows);
         return 0;
     }
     block->lastEntry = block->used;
-    header = block->bytes + block->used;
+    unsigned char *header = block->bytes + block->used;
     header[0] = static_cast<unsigned char>(step.command);
+    block->runRows = 1;
     const bool run = step.command == kAdaptiveEmptyRows || step.command == kAdaptiveRepeatedRows;
-    PutCount(header + 1, run ? 1 : step.dataBytes);
+    PutCount(header + 1, run ? block->runRows : step.dataBytes);
     const unsigned char *data = step.command == kAdaptivePackBits   ? packed
                                 : step.command == kAdaptiveDeltaRow ? delta
                                                                     : r->current;
@@ -284,7 +285,7 @@ int AddAdaptiveRow(Rows *r, AdaptivePlan *plan, Block *block, OutputFile *out, u
 // The second reading for /C5: "ESC*b5M", then the rows in blocks as a plan
 // made anew decides them, which is the plan the first reading sized.
 ConvertStatus WriteAdaptiveRows(RowStream *s, Rows *r, long rows, OutputFile *out, CompressionFigures *figures) {
-    Block block{static_cast<unsigned char *>(std::malloc(kLongestAdaptiveBlock)), 0, 0};
+    Block block{static_cast<unsigned char *>(std::malloc(kLongestAdaptiveBlock)), 0, 0, 0};
     if (block.bytes == nullptr) return kStatusPassNoMemory;
     ConvertStatus status = WriteModeCommand(out, 5) == 0 ? kStatusOk : kStatusPassWriteFailed;
     AdaptivePlan plan;
