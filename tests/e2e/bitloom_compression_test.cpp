@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CompressedToPort, PortReceivesTheCompressedFile) {
     TempDir dir;
     WriteFileBytes(dir / "IN.PCX", Logo());
-    for (const std::string method : {"/C", "/c3"}) {
+    for (const std::string method : {"/C", "/c3", "/c5"}) {
         ASSERT_EQ(RunBitloom(dir, {method, "IN", "FILE"}).exitStatus, 0);
         const std::string file = ReadFileBytes(dir / "FILE.PCL");
         PortFile port("lpt1");
