@@ -386,6 +386,28 @@ TEST(AdaptivePlanning, RowLargerThanABlockIsImpossible) {
     EXPECT_TRUE(plan.impossible);
 }
 
+// A row that no block holds (32,765 bytes that PackBits cannot shorten):
+// /C5 writes what /C writes, and says so, though blocks would have saved
+// a command on each of the rows that repeat.
+TEST(Compression, AdaptiveFallsBackWhereNoBlockHoldsARow) {
+    std::mt19937 random(9);
+    std::string wide(32765, '\0');
+    for (char &b : wide) b = static_cast<char>(1 + random() % 255);
+    std::string raster = Esc("ESC*t300RESC*r1AESC*b0WESC*b0WESC*b32765W") + wide + Esc("ESC*b0W");
+    for (int r = 0; r < 300; ++r) raster += Esc("ESC*b1W") + "\x80";
+    raster += Esc("ESC*rB");
+    CompressionFigures smallest;
+    CompressionFigures adaptive;
+    ConvertStatus status;
+    const std::string expected = CompressInMemory(raster, kCompressionSmallest, &smallest, &status);
+    ASSERT_EQ(status, kStatusOk);
+    EXPECT_EQ(CompressInMemory(raster, kCompressionAdaptive, &adaptive, &status), expected);
+    EXPECT_EQ(status, kStatusOk);
+    EXPECT_FALSE(adaptive.adaptive);
+    EXPECT_EQ(adaptive.methods, smallest.methods);
+    EXPECT_EQ(adaptive.bytes, smallest.bytes);
+}
+
 // One row of n bytes, as the converter writes it.
 std::string RowCommand(const std::string &row) {
     return Esc("ESC*b") + std::to_string(row.size()) + "W" + row;
