@@ -1,6 +1,6 @@
 #include "converter/adaptive_blocks.h"
 
-#include "converter/method_chooser.h"
+#include "converter/raster_commands.h"
 
 namespace {
 

@@ -41,15 +41,6 @@ int GrowFrom(MethodChooser *c) {
 
 }  // namespace
 
-long RowCommandBytes(long length) {
-    // ESC * b <digits> W; a count has at most 5 digits.
-    if (length < 10) return 5;
-    if (length < 100) return 6;
-    if (length < 1000) return 7;
-    if (length < 10000) return 8;
-    return 9;
-}
-
 int StartMethodChoice(MethodChooser *c, Compression compression) {
     *c = MethodChooser{};
     const bool every = compression == kCompressionSmallest || compression == kCompressionAdaptive;

@@ -2,6 +2,7 @@
 #define CONVERTER_METHOD_CHOOSER_H
 
 #include "converter/converter_settings.h"
+#include "converter/raster_commands.h"
 
 // Chooses the compression method of every row so that the whole raster is
 // as small as it can be. The printer is always in one method, so the raster
@@ -52,9 +53,5 @@ bool FinishMethodChoice(MethodChooser *chooser);
 int RowMethod(const MethodChooser &chooser, long r);
 
 void ReleaseMethodChoice(MethodChooser *chooser);
-
-// Bytes of "ESC*b<n>W" and of "ESC*b<m>M".
-long RowCommandBytes(long length);
-constexpr long kModeCommandBytes = 5;
 
 #endif

@@ -124,6 +124,15 @@ int WriteModeCommand(OutputFile *out, int method) {
     return WriteChecked(out, text, sizeof text);
 }
 
+long RowCommandBytes(long length) {
+    // ESC * b <digits> W; a count has at most 5 digits.
+    if (length < 10) return 5;
+    if (length < 100) return 6;
+    if (length < 1000) return 7;
+    if (length < 10000) return 8;
+    return 9;
+}
+
 ConvertStatus CopyRasterHeader(ByteSpan *in, OutputFile *out) {
     if (in->size < 3) return kStatusTooShort;
     if (in->data[0] != kEsc || in->data[1] != '*' || in->data[2] != 't') return kStatusNoResolution;

@@ -42,6 +42,10 @@ int WriteEndCommand(OutputFile *out);
 // "ESC*b<m>M", the compression method of the rows that follow.
 int WriteModeCommand(OutputFile *out, int method);
 
+// Bytes of "ESC*b<n>W" and of "ESC*b<m>M".
+long RowCommandBytes(long length);
+constexpr long kModeCommandBytes = 5;
+
 // Checks the beginning of a raster file and copies its header commands to
 // out: the resolution, every F command with its parameter, and the start
 // command, always with the letter A. Leaves in at the first row's count
