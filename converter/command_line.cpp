@@ -41,6 +41,8 @@ ConvertStatus ApplyOption(const char *argument, ConverterSettings *s) {
             s->compression = kCompressionPackBits;
         } else if (v.value == 3) {
             s->compression = kCompressionDeltaRow;
+        } else if (v.value == 5) {
+            s->compression = kCompressionAdaptive;
         } else {
             return kStatusUsage;
         }

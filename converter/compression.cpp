@@ -5,8 +5,9 @@
 
 #include "common/decimal_field.h"
 #include "common/file_window.h"
+#include "converter/adaptive_blocks.h"
 #include "converter/method_chooser.h"
-#include "converter/raster_writer.h"
+#include "converter/raster_commands.h"
 #include "converter/row_encoders.h"
 
 namespace {
@@ -158,35 +159,55 @@ long EncodeRow(Rows *r, int method, const unsigned char **bytes) {
     return r->length;
 }
 
+// The choice for a raster: the method of each row for /C and, for /C5, the
+// plan of the blocks beside it, so that the smaller of the two is written.
+struct Choice {
+    MethodChooser chooser;
+    AdaptivePlan plan;
+    bool adaptive;
+};
+
+void StartChoice(Choice *c, Compression compression) {
+    StartMethodChoice(&c->chooser, compression);
+    c->plan = AdaptivePlan{};
+    c->adaptive = compression == kCompressionAdaptive;
+}
+
 // Adds the current row to the choice: what it costs in each method.
-int ChooseCurrentRow(Rows *r, MethodChooser *chooser) {
+int ChooseCurrentRow(Rows *r, Choice *c) {
+    long lengths[kMethodStates];
     long bytes[kMethodStates];
     for (int state = 0; state < kMethodStates; ++state) {
-        bytes[state] = 0;
-        if (!chooser->allowed[state]) continue;
+        lengths[state] = bytes[state] = 0;
+        if (!c->chooser.allowed[state]) continue;
         const unsigned char *encoded;
-        const long n = EncodeRow(r, kStateMethods[state], &encoded);
-        bytes[state] = RowCommandBytes(n) + n;
+        lengths[state] = EncodeRow(r, kStateMethods[state], &encoded);
+        bytes[state] = RowCommandBytes(lengths[state]) + lengths[state];
     }
-    return ChooseRowMethod(chooser, bytes);
+    if (c->adaptive) (void)PlanAdaptiveRow(&c->plan, AdaptiveRow{lengths[0], lengths[1], lengths[2], r->sameAsPrevious});
+    return ChooseRowMethod(&c->chooser, bytes);
+}
+
+// Ends the choice: true when the rows are best written in blocks of
+// method 5, which happens only where that is smaller than what /C writes.
+bool FinishChoice(Choice *c, bool *plain) {
+    *plain = FinishMethodChoice(&c->chooser);
+    if (!c->adaptive) return false;
+    const long long adaptive = FinishAdaptivePlan(&c->plan);
+    return !c->plan.impossible && adaptive < c->chooser.total;
 }
 
 // The first reading: what each row costs in each method.
-ConvertStatus ChooseMethods(RowStream *s, Rows *r, MethodChooser *chooser) {
+ConvertStatus ChooseMethods(RowStream *s, Rows *r, Choice *choice) {
     StartRows(r);
     long length;
     long offset;
     while (NextRow(s, &length, &offset)) {
         ConvertStatus status = LoadRow(*s, length, offset, r);
         if (status != kStatusOk) return status;
-        if (ChooseCurrentRow(r, chooser) != 0) return kStatusPassNoMemory;
+        if (ChooseCurrentRow(r, choice) != 0) return kStatusPassNoMemory;
     }
     return kStatusOk;
-}
-
-int WriteModeCommand(OutputFile *out, int method) {
-    const char text[] = {27, '*', 'b', static_cast<char>('0' + method), 'M'};
-    return WriteChecked(out, text, sizeof text);
 }
 
 // The second reading: every row in its method, the mode commands between.
@@ -212,6 +233,77 @@ ConvertStatus WriteRows(RowStream *s, Rows *r, const MethodChooser &chooser, boo
     return kStatusOk;
 }
 
+// A block of method 5 being filled; written whole once its size is known.
+struct Block {
+    unsigned char *bytes;  // kLongestAdaptiveBlock of them
+    long used;
+    long lastEntry;  // where the header of the last entry begins
+    long runRows;    // the count of that entry when it is a run
+};
+
+int FlushBlock(Block *b, OutputFile *out) {
+    if (b->used == 0) return 0;
+    if (WriteRowCommand(out, static_cast<int>(b->used)) != 0) return -1;
+    if (WriteChecked(out, b->bytes, static_cast<size_t>(b->used)) != 0) return -1;
+    b->used = 0;
+    return 0;
+}
+
+void PutCount(unsigned char *at, long count) {
+    at[0] = static_cast<unsigned char>(count >> 8);
+    at[1] = static_cast<unsigned char>(count & 255);
+}
+
+// Adds the current row to the block as the plan says. 0, or -1 when a
+// write of the block before fails.
+int AddAdaptiveRow(Rows *r, AdaptivePlan *plan, Block *block, OutputFile *out, unsigned *commands) {
+    const unsigned char *packed;
+    const unsigned char *delta;
+    const long packedLength = EncodeRow(r, 2, &packed);
+    const long deltaLength = EncodeRow(r, 3, &delta);
+    const AdaptiveStep step = PlanAdaptiveRow(plan, AdaptiveRow{r->length, packedLength, deltaLength, r->sameAsPrevious});
+    if (step.startsBlock && FlushBlock(block, out) != 0) return -1;
+    if (step.extendsRun) {
+        PutCount(block->bytes + block->lastEntry + 1, ++block->runRows);
+        return 0;
+    }
+    block->lastEntry = block->used;
+    unsigned char *header = block->bytes + block->used;
+    header[0] = static_cast<unsigned char>(step.command);
+    block->runRows = 1;
+    const bool run = step.command == kAdaptiveEmptyRows || step.command == kAdaptiveRepeatedRows;
+    PutCount(header + 1, run ? block->runRows : step.dataBytes);
+    const unsigned char *data = step.command == kAdaptivePackBits   ? packed
+                                : step.command == kAdaptiveDeltaRow ? delta
+                                                                    : r->current;
+    if (step.dataBytes > 0) std::memcpy(header + kAdaptiveEntryHeader, data, static_cast<size_t>(step.dataBytes));
+    block->used += kAdaptiveEntryHeader + step.dataBytes;
+    *commands |= 1u << step.command;
+    return 0;
+}
+
+// The second reading for /C5: "ESC*b5M", then the rows in blocks as a plan
+// made anew decides them, which is the plan the first reading sized.
+ConvertStatus WriteAdaptiveRows(RowStream *s, Rows *r, long rows, OutputFile *out, CompressionFigures *figures) {
+    Block block{static_cast<unsigned char *>(std::malloc(kLongestAdaptiveBlock)), 0, 0, 0};
+    if (block.bytes == nullptr) return kStatusPassNoMemory;
+    ConvertStatus status = WriteModeCommand(out, 5) == 0 ? kStatusOk : kStatusPassWriteFailed;
+    AdaptivePlan plan;
+    StartRows(r);
+    long length;
+    long offset;
+    for (long row = 0; status == kStatusOk && row < rows && NextRow(s, &length, &offset); ++row) {
+        status = LoadRow(*s, length, offset, r);
+        if (status == kStatusOk && AddAdaptiveRow(r, &plan, &block, out, &figures->methods) != 0) {
+            status = kStatusPassWriteFailed;
+        }
+    }
+    if (status == kStatusOk && FlushBlock(&block, out) != 0) status = kStatusPassWriteFailed;
+    figures->adaptive = true;
+    std::free(block.bytes);
+    return status;
+}
+
 struct CompressionStep {
     Compression compression;
     CompressionFigures *figures;
@@ -224,7 +316,7 @@ ConvertStatus CompressStep(ByteSpan *in, FileView *rows, OutputFile *out, void *
 
 // The rewrite: the header, the rows in the methods chosen (by a first
 // reading here unless the choice was made as they were written), the end.
-ConvertStatus Rewrite(ByteSpan *in, FileView *rows, Rows *r, MethodChooser *chooser, bool chosen, OutputFile *out,
+ConvertStatus Rewrite(ByteSpan *in, FileView *rows, Rows *r, Choice *choice, bool chosen, OutputFile *out,
                       CompressionFigures *figures) {
     *figures = CompressionFigures{};
     figures->uncompressedBytes = rows->size;
@@ -233,13 +325,18 @@ ConvertStatus Rewrite(ByteSpan *in, FileView *rows, Rows *r, MethodChooser *choo
     if (status != kStatusOk) return status;
     RowStream stream{in, rows, in->origin + in->pos, false};
     if (!chosen) {
-        status = ChooseMethods(&stream, r, chooser);
+        status = ChooseMethods(&stream, r, choice);
         if (status == kStatusOk && RestartRows(&stream) != 0) status = kStatusSeekFailed;
     }
     int method = 0;
     if (status == kStatusOk) {
-        const bool plain = FinishMethodChoice(chooser);
-        status = WriteRows(&stream, r, *chooser, plain, out, figures, &method);
+        bool plain;
+        if (FinishChoice(choice, &plain)) {
+            status = WriteAdaptiveRows(&stream, r, choice->chooser.rows, out, figures);
+            method = 5;
+        } else {
+            status = WriteRows(&stream, r, choice->chooser, plain, out, figures, &method);
+        }
     }
     if (status == kStatusOk && WriteEndCommand(out) != 0) status = kStatusPassWriteFailed;
     // Whatever the printer reads after the raster is not taken as compressed.
@@ -253,24 +350,24 @@ ConvertStatus Rewrite(ByteSpan *in, FileView *rows, Rows *r, MethodChooser *choo
 // Rows and a choice for a writer that compresses what it writes.
 struct WritingChoice {
     Rows rows;
-    MethodChooser chooser;
+    Choice choice;
 };
 
 WritingChoice *StartWritingChoice(Compression compression) {
     auto *choice = static_cast<WritingChoice *>(std::calloc(1, sizeof(WritingChoice)));
     if (choice == nullptr) return nullptr;
-    StartMethodChoice(&choice->chooser, compression);
+    StartChoice(&choice->choice, compression);
     return choice;
 }
 
 int ChooseWrittenRow(WritingChoice *choice, const unsigned char *row, long length) {
     if (TakeRow(&choice->rows, row, length) != 0) return -1;
-    return ChooseCurrentRow(&choice->rows, &choice->chooser);
+    return ChooseCurrentRow(&choice->rows, &choice->choice);
 }
 
 void ReleaseWritingChoice(WritingChoice *choice) {
     if (choice == nullptr) return;
-    ReleaseMethodChoice(&choice->chooser);
+    ReleaseMethodChoice(&choice->choice.chooser);
     ReleaseRows(&choice->rows);
     std::free(choice);
 }
@@ -278,10 +375,10 @@ void ReleaseWritingChoice(WritingChoice *choice) {
 ConvertStatus CompressRaster(ByteSpan *in, FileView *rows, Compression compression, OutputFile *out,
                              CompressionFigures *figures) {
     Rows r{};
-    MethodChooser chooser;
-    StartMethodChoice(&chooser, compression);
-    ConvertStatus status = Rewrite(in, rows, &r, &chooser, false, out, figures);
-    ReleaseMethodChoice(&chooser);
+    Choice choice;
+    StartChoice(&choice, compression);
+    ConvertStatus status = Rewrite(in, rows, &r, &choice, false, out, figures);
+    ReleaseMethodChoice(&choice.chooser);
     ReleaseRows(&r);
     return status;
 }
@@ -304,7 +401,7 @@ ConvertStatus CompressSpool(OutputFile *spool, WritingChoice *choice, OutputFile
         if (OpenFileWindowOnDescriptor(spool->fd, &window) != 0) status = kStatusSeekFailed;
         in = &window.span;
     }
-    if (status == kStatusOk) status = Rewrite(in, &rows, &choice->rows, &choice->chooser, true, out, figures);
+    if (status == kStatusOk) status = Rewrite(in, &rows, &choice->rows, &choice->choice, true, out, figures);
     CloseFileWindow(&window);
     CloseFileView(&rows);
     return status;

@@ -6,14 +6,23 @@
 #include "converter/converter_settings.h"
 #include "converter/output_file.h"
 #include "converter/pass_frame.h"
-#include "converter/raster_writer.h"
+#include "converter/raster_commands.h"
 
 // Compression is the last step of a run: the finished raster, uncompressed,
-// is written anew with each row in PCL method 0, 2 or 3. Rows stay one
-// "ESC*b<n>W" each. "ESC*b<m>M" comes before the first row and wherever the
+// is written anew with each row in PCL method 0, 2 or 3, rows staying one
+// "ESC*b<n>W" each; or, for /C5 where it is smaller, in blocks of method 5
+// (see adaptive_blocks.h) after "ESC*b5M". "ESC*b<m>M" comes before the first row and wherever the
 // method changes; after the end command "ESC*b0M" sets the printer back to
 // method 0 when the rows left it in another. A raster that no method makes
 // smaller is written as it was, without any mode command.
+
+// What the compression wrote (/C), for the report.
+struct CompressionFigures {
+    long bytes = 0;              // the compressed file
+    long uncompressedBytes = 0;  // the raster it was made from
+    unsigned methods = 0;        // bit m set: some row is in method m (in a block: some entry has command m)
+    bool adaptive = false;       // the rows are in blocks of method 5
+};
 
 // Rewrites the raster file read through in (positioned at its start) and
 // rows into out, compressed as compression asks. Reads the rows twice: once

@@ -46,6 +46,7 @@ enum Compression {
     kCompressionSmallest,  // /C: per row method 0, 2 or 3, the smallest file
     kCompressionPackBits,  // /C2: method 2 for every row
     kCompressionDeltaRow,  // /C3: method 3 for every row
+    kCompressionAdaptive,  // /C5: method 5 where it makes the file smaller than /C, else /C
 };
 
 struct ConverterSettings {

@@ -41,20 +41,12 @@ int GrowFrom(MethodChooser *c) {
 
 }  // namespace
 
-long RowCommandBytes(long length) {
-    // ESC * b <digits> W; a count has at most 5 digits.
-    if (length < 10) return 5;
-    if (length < 100) return 6;
-    if (length < 1000) return 7;
-    if (length < 10000) return 8;
-    return 9;
-}
-
 int StartMethodChoice(MethodChooser *c, Compression compression) {
     *c = MethodChooser{};
-    c->allowed[0] = compression == kCompressionSmallest || compression == kCompressionNone;
-    c->allowed[1] = compression == kCompressionSmallest || compression == kCompressionPackBits;
-    c->allowed[2] = compression == kCompressionSmallest || compression == kCompressionDeltaRow;
+    const bool every = compression == kCompressionSmallest || compression == kCompressionAdaptive;
+    c->allowed[0] = every || compression == kCompressionNone;
+    c->allowed[1] = every || compression == kCompressionPackBits;
+    c->allowed[2] = every || compression == kCompressionDeltaRow;
     for (int s = 0; s < kMethodStates; ++s) {
         // Every path opens with the mode command of its first row.
         c->cost[s] = c->allowed[s] ? kModeCommandBytes : kNever;
@@ -98,11 +90,13 @@ int ChooseRowMethod(MethodChooser *c, const long bytes[kMethodStates]) {
 }
 
 bool FinishMethodChoice(MethodChooser *c) {
+    c->total = c->single[0];
     if (c->rows == 0 || (c->allowed[0] && AllowedCount(*c) == 1)) return true;
     if (AllowedCount(*c) == 1 || c->tooManyRows) {
         long long total[kMethodStates];
         for (int s = 0; s < kMethodStates; ++s) total[s] = SingleTotal(*c, s);
         c->fixedState = Cheapest(total);
+        c->total = total[c->fixedState];
         return c->fixedState == 0;
     }
     long long total[kMethodStates];
@@ -112,6 +106,7 @@ bool FinishMethodChoice(MethodChooser *c) {
     const int last = Cheapest(total);
     // The uncompressed raster needs no mode command at all; it wins a tie.
     if (c->single[0] <= total[last]) return true;
+    c->total = total[last];
     // Back from the end, each row's state replaces what it came from.
     int s = last;
     for (long r = c->rows - 1; r >= 0; --r) {

@@ -2,6 +2,7 @@
 #define CONVERTER_METHOD_CHOOSER_H
 
 #include "converter/converter_settings.h"
+#include "converter/raster_commands.h"
 
 // Chooses the compression method of every row so that the whole raster is
 // as small as it can be. The printer is always in one method, so the raster
@@ -32,10 +33,11 @@ struct MethodChooser {
     long capacity;
     bool tooManyRows;
     int fixedState;                   // once finished: the state of every row, or -1
+    long long total;                  // once finished: the rows' bytes as chosen, mode commands included
 };
 
-// Starts a choice among the methods that compression allows (/C: all three;
-// /C2 and /C3: their own). 0, or -1 when memory is short.
+// Starts a choice among the methods that compression allows (/C and /C5:
+// all three; /C2 and /C3: their own). 0, or -1 when memory is short.
 int StartMethodChoice(MethodChooser *chooser, Compression compression);
 
 // Adds a row: bytes[s] is what writing it in the method of state s takes,
@@ -51,9 +53,5 @@ bool FinishMethodChoice(MethodChooser *chooser);
 int RowMethod(const MethodChooser &chooser, long r);
 
 void ReleaseMethodChoice(MethodChooser *chooser);
-
-// Bytes of "ESC*b<n>W" and of "ESC*b<m>M".
-long RowCommandBytes(long length);
-constexpr long kModeCommandBytes = 5;
 
 #endif

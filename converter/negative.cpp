@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "converter/pass_bodies.h"
-#include "converter/raster_writer.h"
+#include "converter/raster_commands.h"
 
 long SourceRowBytes(const FileView &file, const RowEntry &entry, long width) {
     if (entry.length == 0) return 0;

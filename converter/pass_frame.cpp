@@ -11,45 +11,9 @@
 #include "common/file_window.h"
 #include "common/wrap16.h"
 #include "converter/command_line.h"
-#include "converter/raster_writer.h"
+#include "converter/raster_commands.h"
 
 namespace {
-
-constexpr char kEsc = 27;
-
-bool IsUpper(int c) {
-    return c >= 'A' && c <= 'Z';
-}
-
-int WriteRasterCommand(OutputFile *out, int parameter, char letter) {
-    const char text[] = {kEsc, '*', 'r', static_cast<char>(parameter), letter};
-    return WriteChecked(out, text, sizeof text);
-}
-
-// Copies the commands between the resolution and the first row: every F
-// command with its parameter, then the start command, always with the
-// letter A. The reads here take the end of the file as a character like any
-// other; it is no start parameter, so a file cut short ends with kStatusBadStart.
-ConvertStatus CopyHeaderCommands(ByteSpan *in, OutputFile *out) {
-    for (;;) {
-        int parameter = ReadByte(in);
-        int letter;
-        if (IsUpper(parameter)) {
-            letter = parameter;
-            parameter = '0';
-        } else {
-            letter = ReadByte(in);
-        }
-        if (letter == 'F') {
-            if (WriteRasterCommand(out, parameter, 'F') != 0) return kStatusPassWriteFailed;
-            SeekRelative(in, 3);  // "ESC*r" of the next command
-            continue;
-        }
-        if (parameter != '0' && parameter != '1') return kStatusBadStart;
-        if (WriteRasterCommand(out, parameter, 'A') != 0) return kStatusPassWriteFailed;
-        return kStatusOk;
-    }
-}
 
 ConvertStatus AddEntry(RowIndex *index, int16_t length, long offset) {
     if (index->count == INT16_MAX) return kStatusTooManyRows;
@@ -144,20 +108,6 @@ void ReleaseRowIndex(RowIndex *index) {
 
 bool IsReadStatus(ConvertStatus status) {
     return status >= kStatusTooShort && status <= kStatusTooManyRows;
-}
-
-ConvertStatus CopyRasterHeader(ByteSpan *in, OutputFile *out) {
-    if (in->size < 3) return kStatusTooShort;
-    if (in->data[0] != kEsc || in->data[1] != '*' || in->data[2] != 't') return kStatusNoResolution;
-    in->pos = 3;
-    int16_t resolution = ReadDecimalField(in, 'R', 4);
-    if (resolution == -1) return kStatusBadResolution;
-    if (WriteResolutionCommand(out, resolution) != 0) return kStatusPassWriteFailed;
-    SeekRelative(in, 3);  // "ESC*r"
-    ConvertStatus status = CopyHeaderCommands(in, out);
-    if (status != kStatusOk) return status;
-    SeekRelative(in, 3);  // "ESC*b" of the first row
-    return kStatusOk;
 }
 
 ConvertStatus TransformRaster(ByteSpan in, FileView *rows, PassBody body, BlankRowForm form, OutputFile *out) {

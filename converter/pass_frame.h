@@ -42,13 +42,6 @@ int PassEmitRow(PassWriter *writer, const unsigned char *bytes, int length);
 // kStatusPassNoMemory or, when a read of the file fails, kStatusSeekFailed.
 using PassBody = ConvertStatus (*)(FileView *file, const RowIndex &index, PassWriter *writer);
 
-// Checks the beginning of a raster file and copies its header commands to
-// out: the resolution, every F command with its parameter, and the start
-// command, always with the letter A. Leaves in at the first row's count
-// field. kStatusOk, a read status (kStatusTooShort to kStatusBadStart) or
-// kStatusPassWriteFailed.
-ConvertStatus CopyRasterHeader(ByteSpan *in, OutputFile *out);
-
 // Indexes the rows that follow the header, starting at the count field of
 // the first row; the offsets are the file's (see ByteSpan::origin).
 // kStatusOk, kStatusTooManyRows or kStatusPassNoMemory.

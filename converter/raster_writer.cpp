@@ -1,94 +1,10 @@
 #include "converter/raster_writer.h"
 
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 #include "common/wrap16.h"
 #include "converter/compression.h"
-
-namespace {
-
-constexpr char kEsc = 27;
-
-int WriteText(OutputFile *out, const char *text) {
-    return WriteChecked(out, text, std::strlen(text));
-}
-
-}  // namespace
-
-void ReportWriteFailure(int fd, size_t count) {
-    std::printf("Error Writing Converted Image (%d %d)\n", fd, static_cast<int>(count));
-}
-
-int CloseChecked(OutputFile *out) {
-    int fd = out->fd;
-    size_t unflushed = out->used;
-    if (CloseOutput(out) == 0) return 0;
-    ReportWriteFailure(fd, unflushed);
-    return -1;
-}
-
-int WriteChecked(OutputFile *out, const void *bytes, size_t count) {
-    if (WriteOutput(out, bytes, count) == 0) return 0;
-    ReportWriteFailure(out->fd, count);
-    return -1;
-}
-
-int WriteResolutionCommand(OutputFile *out, int dotsPerInch) {
-    char text[32];
-    (void)std::snprintf(text, sizeof text, "%c*t%dR", kEsc, dotsPerInch);  // at most 10 characters
-    return WriteText(out, text);
-}
-
-// Written once per row: the digits are formed by hand, from the right, which
-// costs a few stores where the formatted printer costs hundreds of steps.
-int WriteRowCommand(OutputFile *out, int length) {
-    char text[16];
-    char *const end = text + sizeof text;
-    char *p = end;
-    *--p = 'W';
-    unsigned magnitude = length < 0 ? 0u - static_cast<unsigned>(length) : static_cast<unsigned>(length);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (length < 0) *--p = '-';
-    *--p = 'b';
-    *--p = '*';
-    *--p = kEsc;
-    return WriteChecked(out, p, static_cast<size_t>(end - p));
-}
-
-int WriteBlankRow(OutputFile *out, BlankRowForm form) {
-    static const char kZeroCount[] = {kEsc, '*', 'b', '0', 'W'};
-    static const char kNoCount[] = {kEsc, '*', 'b', 'W'};
-    static const char kOneByte[] = {kEsc, '*', 'b', '1', 'W', 0};
-    switch (form) {
-    case kBlankNoCount: return WriteChecked(out, kNoCount, sizeof kNoCount);
-    case kBlankOneByte: return WriteChecked(out, kOneByte, sizeof kOneByte);
-    case kBlankZeroCount: break;
-    }
-    return WriteChecked(out, kZeroCount, sizeof kZeroCount);
-}
-
-int WriteEndCommand(OutputFile *out) {
-    static const char kEnd[] = {kEsc, '*', 'r', 'B'};
-    return WriteChecked(out, kEnd, sizeof kEnd);
-}
-
-int TrimmedLength(const unsigned char *row, int length) {
-    // Eight bytes at a time while they are all zero: most rows of a page end
-    // in white, and many are white all over.
-    while (length >= 8) {
-        uint64_t word;
-        std::memcpy(&word, row + length - 8, sizeof word);
-        if (word != 0) break;
-        length -= 8;
-    }
-    while (length > 0 && row[length - 1] == 0) --length;
-    return length;
-}
 
 bool CompressesWhileWriting(const ConverterSettings &settings) {
     return settings.compression != kCompressionNone && settings.rotations == 0 && !settings.negative;
@@ -130,12 +46,12 @@ ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &se
     OutputFile *out = &writer->out;
     if (WriteResolutionCommand(out, 300 / settings.scale) != 0) return kStatusWriteFailed;
     if (settings.rotations > 0 && !settings.modeZero) {
-        if (WriteText(out, "\x1b*r3F") != 0) return kStatusWriteFailed;
+        if (WriteRasterCommand(out, '3', 'F') != 0) return kStatusWriteFailed;
     }
     if (settings.modeZero) {
-        if (WriteText(out, "\x1b*r0F") != 0) return kStatusWriteFailed;
+        if (WriteRasterCommand(out, '0', 'F') != 0) return kStatusWriteFailed;
     }
-    if (WriteText(out, "\x1b*r1A") != 0) return kStatusWriteFailed;
+    if (WriteRasterCommand(out, '1', 'A') != 0) return kStatusWriteFailed;
     return kStatusOk;
 }
 

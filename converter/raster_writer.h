@@ -1,28 +1,16 @@
 #ifndef CONVERTER_RASTER_WRITER_H
 #define CONVERTER_RASTER_WRITER_H
 
-#include <cstddef>
 #include <cstdint>
 
+#include "converter/compression.h"
 #include "converter/converter_settings.h"
 #include "converter/output_file.h"
+#include "converter/raster_commands.h"
 
-// The raster macro file, in order:
-//   ESC*t<dpi>R            raster resolution, 300 / scale
-//   [ESC*r3F]              presentation mode 3, when turned and not /M
-//   [ESC*r0F]              presentation mode 0, with /M
-//   ESC*r1A                start raster graphics at the cursor
-//   ESC*b<n>W <n bytes>    one per row, trailing zero bytes trimmed;
-//                          blank rows as ESC*b0W, ESC*bW or ESC*b1W + 0
-//   ESC*rB                 end raster graphics
-// Blank rows after the last data row are not written.
-
-// What the compression wrote (/C), for the report.
-struct CompressionFigures {
-    long bytes = 0;              // the compressed file
-    long uncompressedBytes = 0;  // the raster it was made from
-    unsigned methods = 0;        // bit m set: some row is in method m
-};
+// The converter's own writing of the raster file (see raster_commands.h
+// for its layout): rows come one at a time as the picture is decoded, and a
+// raster to be compressed is handed whole to the compression at the end.
 
 struct RasterStats {
     int16_t rows = 0;    // rows up to and including the last data row
@@ -46,23 +34,6 @@ struct RasterWriter {
 // conversion. Otherwise the compression is a pass of its own, the last.
 bool CompressesWhileWriting(const ConverterSettings &settings);
 
-// Writes count bytes; on failure prints "Error Writing Converted Image" with
-// the output's descriptor and count, and returns -1.
-int WriteChecked(OutputFile *out, const void *bytes, size_t count);
-
-// Prints the write-failure line for descriptor fd and a request of count bytes.
-void ReportWriteFailure(int fd, size_t count);
-
-// Writes what is buffered and closes; on failure prints the write-failure
-// line and returns -1.
-int CloseChecked(OutputFile *out);
-
-// The command texts, each written through WriteChecked (0 or -1).
-int WriteResolutionCommand(OutputFile *out, int dotsPerInch);
-int WriteRowCommand(OutputFile *out, int length);
-int WriteBlankRow(OutputFile *out, BlankRowForm form);
-int WriteEndCommand(OutputFile *out);
-
 // Creates the output (or opens the printer device) and writes the prologue.
 ConvertStatus OpenRasterOutput(RasterWriter *writer, const ConverterSettings &settings,
                                const ConverterNames &names);
@@ -81,8 +52,5 @@ void AbandonRasterOutput(RasterWriter *writer, const ConverterNames &names);
 // Closes an output that will not be finished; the partly written file
 // stays.
 void CloseRasterOutput(RasterWriter *writer);
-
-// 1 + the index of the last non-zero byte (0 when all are zero).
-int TrimmedLength(const unsigned char *row, int length);
 
 #endif

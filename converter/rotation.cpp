@@ -6,7 +6,7 @@
 
 #include "converter/bit_transpose.h"
 #include "converter/pass_bodies.h"
-#include "converter/raster_writer.h"
+#include "converter/raster_commands.h"
 #include "converter/scratch_file.h"
 #include "converter/turn_plan.h"
 

@@ -1,6 +1,7 @@
 #include "converter/run_control.h"
 
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,18 +36,23 @@ ConvertStatus RunPasses(const ConverterSettings &settings, ConverterNames *names
     return status;
 }
 
-// The methods the rows were written with, in words.
-const char *MethodNames(unsigned methods) {
-    switch (methods) {
-    case 1u << 0: return "uncompressed";
-    case 1u << 2: return "PackBits";
-    case 1u << 3: return "delta row";
-    case 1u << 0 | 1u << 2: return "uncompressed and PackBits";
-    case 1u << 0 | 1u << 3: return "uncompressed and delta row";
-    case 1u << 2 | 1u << 3: return "PackBits and delta row";
-    case 1u << 0 | 1u << 2 | 1u << 3: return "uncompressed, PackBits and delta row";
-    default: return "no rows";
+// What the rows were written with, in words: "a, b and c". In blocks of
+// method 5 the runs of blank and of repeated rows count beside the methods.
+std::string MethodNames(const CompressionFigures &f) {
+    static const char *const kNames[] = {"uncompressed", nullptr, "PackBits", "delta row",
+                                         "runs of blank rows", "runs of repeated rows"};
+    std::string text;
+    int left = 0;
+    for (unsigned m = f.methods; m != 0; m &= m - 1) ++left;
+    for (unsigned m = 0; m < sizeof kNames / sizeof kNames[0]; ++m) {
+        if ((f.methods & (1u << m)) == 0 || kNames[m] == nullptr) continue;
+        --left;
+        text += kNames[m];
+        if (left > 1) text += ", ";
+        if (left == 1) text += " and ";
     }
+    if (text.empty()) return "no rows";
+    return f.adaptive ? "adaptive: " + text : text;
 }
 
 // The file's size against the raster's before compression, to the nearest
@@ -55,7 +61,7 @@ void PrintCompression(const CompressionFigures &f) {
     long percent = 100;
     if (f.uncompressedBytes > 0) percent = (200 * f.bytes + f.uncompressedBytes) / (2 * f.uncompressedBytes);
     std::printf("Compressed size       = %ld bytes (%ld%% of %ld; %s)\n", f.bytes, percent, f.uncompressedBytes,
-                MethodNames(f.methods));
+                MethodNames(f).c_str());
 }
 
 // Sizes in dots and inches, in the 16-bit arithmetic of the report:

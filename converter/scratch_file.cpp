@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "common/file_view.h"
-#include "converter/raster_writer.h"
+#include "converter/raster_commands.h"
 
 namespace {
 

@@ -15,6 +15,8 @@ struct Scan {
     ByteSpan in;
     int16_t resolution = 0;  // 0 until an "ESC*t" command has been read
     int16_t rows = 0;
+    int method = 0;  // the compression method the last mode command set
+    bool blocks = false;
     bool details = false;
     bool leftMargin = false;
 };
@@ -52,11 +54,15 @@ int ReadCommandEnd(ByteSpan *in, int *parameter, int *letter) {
 }
 
 // Behind a group-'b' command: a compression-mode command ('M') is passed
-// over (false); anything else is the first row, whose count field the
-// byte or two just read belong to, so the position goes back over them.
-bool IsRowStart(ByteSpan *in, int taken, int letter) {
-    if (letter == 'M') return false;
-    SeekRelative(in, -taken);
+// over (false), its method kept; anything else is the first row, whose
+// count field the byte or two just read belong to, so the position goes
+// back over them.
+bool IsRowStart(Scan *scan, int taken, int parameter, int letter) {
+    if (letter == 'M') {
+        scan->method = parameter >= '0' && parameter <= '9' ? parameter - '0' : 0;
+        return false;
+    }
+    SeekRelative(&scan->in, -taken);
     return true;
 }
 
@@ -90,7 +96,7 @@ bool FindRasterStart(Scan *scan) {
         int taken = ReadCommandEnd(in, &parameter, &letter);
         if (taken == 0) return false;
         if (group == 'b') {
-            if (IsRowStart(in, taken, letter)) return true;
+            if (IsRowStart(scan, taken, parameter, letter)) return true;
         } else if (group == 'r' && letter != 'F' && parameter == '0') {
             // ESC*r0A or ESC*rA, or an ESC*rB before any row.
             scan->leftMargin = true;
@@ -103,14 +109,15 @@ bool FindRasterStart(Scan *scan) {
 // Behind a left-margin start the next row's "ESC*b" prefix still stands:
 // steps over it (and over compression-mode commands) so that the count
 // starts at a count field. False when no row follows.
-bool SkipToFirstRow(ByteSpan *in) {
+bool SkipToFirstRow(Scan *scan) {
+    ByteSpan *in = &scan->in;
     for (;;) {
         if (ReadByte(in) != kEsc || ReadByte(in) == kEndOfData || ReadByte(in) != 'b') return false;
         int parameter = 0;
         int letter = 0;
         int taken = ReadCommandEnd(in, &parameter, &letter);
         if (taken == 0) return false;
-        if (IsRowStart(in, taken, letter)) return true;
+        if (IsRowStart(scan, taken, parameter, letter)) return true;
     }
 }
 
@@ -120,8 +127,9 @@ bool SkipToFirstRow(ByteSpan *in) {
 // goes on behind the "ESC*b" of the command after it (any other command
 // there, the end command above all, ends the block); where they end in 'm',
 // a combined command sets the method before its count, which follows.
-// Without such commands nothing is read differently.
-int16_t ReadRowCount(ByteSpan *in) {
+// Without such commands nothing is read differently. The method such a
+// command sets goes to method.
+int16_t ReadRowCount(ByteSpan *in, int *method) {
     int16_t value = 0;
     int taken = 0;
     bool digitsOnly = true;
@@ -131,6 +139,7 @@ int16_t ReadRowCount(ByteSpan *in) {
         if (c == 'W') return value;
         if (digitsOnly && (c == 'M' || c == 'm')) {
             // Only the group letter counts, as everywhere in the scan.
+            *method = value;
             if (c == 'M' && (ReadByte(in) != kEsc || ReadByte(in) == kEndOfData || ReadByte(in) != 'b')) return -1;
             value = 0;
             taken = 0;
@@ -143,13 +152,56 @@ int16_t ReadRowCount(ByteSpan *in) {
     }
 }
 
-// Each row is "<n>W", n data bytes and the next row's "ESC*b". A field that
-// cannot be read ends the block, and so does one above 32767, which reads as
-// negative: the count never moves back into bytes already read.
+// A block of method 5 (adaptive compression) holds many rows in its n
+// bytes: each entry is a command byte and a two-byte count, high byte
+// first; commands 0 to 3 are one row of count bytes, 4 and 5 count rows
+// (empty ones, copies). An entry cut off by the block's end, or one with
+// another command, ends the block's rows, as a printer skips the rest of
+// the block; a block under 3 bytes is one row to a printer. False when the
+// file ends inside the block: the count ends there.
+bool CountBlockRows(Scan *scan, long n) {
+    ByteSpan *in = &scan->in;
+    if (n < 3) {
+        scan->rows = Wrap16(scan->rows + 1L);
+        return SeekRelative(in, n) == 0;
+    }
+    long at = 0;
+    while (at + 3 <= n) {
+        const int command = ReadByte(in);
+        const int high = ReadByte(in);
+        const int low = ReadByte(in);
+        if (low == kEndOfData || high == kEndOfData || command == kEndOfData) return false;
+        at += 3;
+        const long count = high * 256L + low;
+        if (command == 4 || command == 5) {
+            scan->rows = Wrap16(scan->rows + count);
+        } else if (command <= 3) {
+            scan->rows = Wrap16(scan->rows + 1L);
+            // A row's bytes never reach past its block.
+            const long data = count < n - at ? count : n - at;
+            SeekRelative(in, data);
+            at += data;
+        } else {
+            break;
+        }
+    }
+    return SeekRelative(in, n - at) == 0;
+}
+
+// Each row is "<n>W", n data bytes and the next row's "ESC*b"; in method 5
+// the n bytes are a block of rows. A field that cannot be read ends the
+// rows, and so does one above 32767, which reads as negative: the count
+// never moves back into bytes already read.
 void CountRows(Scan *scan) {
     for (;;) {
-        int16_t n = ReadRowCount(&scan->in);
+        int16_t n = ReadRowCount(&scan->in, &scan->method);
         if (n < 0) return;
+        if (scan->method == 5) {
+            scan->blocks = true;
+            if (!CountBlockRows(scan, n)) return;
+            SeekRelative(&scan->in, 3);
+            continue;
+        }
         scan->rows = Wrap16(scan->rows + 1L);
         SeekRelative(&scan->in, n + 3L);
     }
@@ -166,14 +218,14 @@ LandscapeFigures MeasureLandscape(const ByteSpan &in, bool details) {
         // negative; such a block is not measured.
         if (scan.resolution <= 0) {
             scan.resolution = 1;
-        } else if (!scan.leftMargin || SkipToFirstRow(&scan.in)) {
+        } else if (!scan.leftMargin || SkipToFirstRow(&scan)) {
             CountRows(&scan);
         }
     }
     if (scan.details) std::printf("Rows %d\n", scan.rows);
     int16_t adjustment = 0;
     if (scan.resolution != 0) adjustment = Wrap16(static_cast<long>(300 / scan.resolution) * scan.rows);
-    return LandscapeFigures{scan.resolution, scan.rows, scan.leftMargin, adjustment};
+    return LandscapeFigures{scan.resolution, scan.rows, scan.leftMargin, adjustment, scan.blocks};
 }
 
 int LandscapeScan(const char *file, DownloadSettings *settings) {

@@ -12,6 +12,7 @@ struct LandscapeFigures {
     int16_t rows;        // rows of the first raster block
     bool leftMargin;     // the raster starts at the left graphics margin
     int16_t adjustment;  // (300 / resolution) x rows, or 0 without a resolution
+    bool blocks;         // some rows were counted in method-5 blocks, many to a row command
 };
 
 // The scan itself, on a macro held in memory; with details, prints each

@@ -1,9 +1,11 @@
 // The compression of an arbitrary raster file (the input after its first
 // byte, which chooses the method). Whatever the rows, the compressed file
 // keeps to the layout (a mode command before the first row and wherever the
-// method changes, "ESC*b0M" after the end when needed), decodes to the rows
-// the uncompressed rewrite holds, which are the rows the passes index, is
-// no larger than that rewrite nor than either method alone when /C chose,
+// method changes, "ESC*b0M" after the end when needed; for /C5 blocks of
+// method 5 that print alike whatever the printer does with the seed row
+// between them), decodes to the rows the uncompressed rewrite holds, which
+// are the rows the passes index, is no larger than that rewrite nor than
+// either method alone when /C chose, /C5 smaller than /C or /C's own file,
 // and is the same when the file is read in pieces.
 #include <cstdint>
 #include <string>
@@ -84,10 +86,32 @@ size_t HeaderBytes(const ByteSpan &whole) {
     return ReadWholeFile(path).size();
 }
 
+// Method 5: "ESC*b5M" before the first block, "ESC*b0M" after the end,
+// every row in a block of at most 32,767 bytes, each block opening with a
+// row that needs no earlier one (unencoded, PackBits or empty), so that the
+// rows are the same whether the seed row is kept between blocks or cleared.
+void CheckBlocks(RasterFile raster) {
+    const size_t n = raster.rows.size();
+    FUZZ_CHECK(n > 0 && raster.modeCommands == 2 && raster.modesBefore[0] == 1 && raster.modeAfterEnd == 0);
+    for (size_t size : raster.blockSizes) FUZZ_CHECK(size <= 32767);
+    for (size_t i = 0; i < n; ++i) {
+        FUZZ_CHECK(raster.rowBlocks[i] >= 0);
+        const int m = raster.rowMethods[i];
+        if (i == 0 || raster.rowBlocks[i] != raster.rowBlocks[i - 1]) FUZZ_CHECK(m == 0 || m == 2 || m == 4);
+        if (m <= 3) FUZZ_CHECK(!raster.rows[i].empty());
+    }
+    FUZZ_CHECK(DecodeRows(&raster, true) == DecodeRows(&raster, false));
+}
+
 void CheckLayout(RasterFile raster, Compression compression) {
     FUZZ_CHECK(raster.wellFormed);
     DecodeRows(&raster);
     FUZZ_CHECK(raster.wellFormed);
+    if (!raster.blockSizes.empty()) {
+        FUZZ_CHECK(compression == kCompressionAdaptive);
+        CheckBlocks(raster);
+        return;
+    }
     if (raster.modeCommands == 0) {
         for (int m : raster.rowMethods) FUZZ_CHECK(m == 0);
         return;
@@ -110,8 +134,9 @@ void CheckLayout(RasterFile raster, Compression compression) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
     SilenceStandardOutput();
-    static const Compression kMethods[] = {kCompressionSmallest, kCompressionPackBits, kCompressionDeltaRow};
-    const Compression compression = kMethods[data[0] % 3];
+    static const Compression kMethods[] = {kCompressionSmallest, kCompressionPackBits, kCompressionDeltaRow,
+                                           kCompressionAdaptive};
+    const Compression compression = kMethods[data[0] % 4];
     const ByteSpan whole{data + 1, static_cast<long>(size - 1), 0};
 
     std::string plain;
@@ -152,6 +177,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(Compress(whole, kCompressionDeltaRow, &three) == kStatusOk);
         FUZZ_CHECK(compressed.size() <= plain.size() && compressed.size() <= two.size() &&
                    compressed.size() <= three.size());
+    }
+    // Method 5 where it is smaller than /C, else what /C writes.
+    if (compression == kCompressionAdaptive) {
+        std::string smallest;
+        FUZZ_CHECK(Compress(whole, kCompressionSmallest, &smallest) == kStatusOk);
+        if (after.blockSizes.empty()) {
+            FUZZ_CHECK(compressed == smallest);
+        } else {
+            FUZZ_CHECK(compressed.size() < smallest.size());
+        }
     }
     if (size < 200000) FUZZ_CHECK(CompressInPieces(whole, compression) == compressed);
     return 0;

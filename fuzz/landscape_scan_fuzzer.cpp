@@ -22,11 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const LandscapeFigures quiet = MeasureLandscape(in, false);
     const LandscapeFigures detailed = MeasureLandscape(in, true);
     FUZZ_CHECK(quiet.resolution == detailed.resolution && quiet.rows == detailed.rows &&
-               quiet.leftMargin == detailed.leftMargin && quiet.adjustment == detailed.adjustment);
+               quiet.leftMargin == detailed.leftMargin && quiet.adjustment == detailed.adjustment &&
+               quiet.blocks == detailed.blocks);
 
-    // Every row counted ended at its own 'W'.
+    // Every row counted ended at its own 'W', but for the rows of method-5
+    // blocks, which share one; those blocks come only after their mode command.
     const long terminators = std::count(data, data + size, static_cast<uint8_t>('W'));
-    if (terminators <= INT16_MAX) FUZZ_CHECK(quiet.rows >= 0 && quiet.rows <= terminators);
+    if (terminators <= INT16_MAX && !quiet.blocks) FUZZ_CHECK(quiet.rows >= 0 && quiet.rows <= terminators);
+    if (quiet.blocks) {
+        const uint8_t *end = data + size;
+        FUZZ_CHECK(std::find(data, end, static_cast<uint8_t>('M')) != end ||
+                   std::find(data, end, static_cast<uint8_t>('m')) != end);
+    }
     if (quiet.resolution == 0) {
         FUZZ_CHECK(quiet.rows == 0 && quiet.adjustment == 0 && !quiet.leftMargin);
     } else {

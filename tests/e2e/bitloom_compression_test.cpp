@@ -1,7 +1,7 @@
-// /C, /C2 and /C3 end to end: every compressed file prints exactly the dots
-// of the uncompressed one (decoded by the tests' own reader and rendered by
-// pcltopbm), keeps its rows and mode commands in order, is never larger than
-// it need be, and reports its size; and the refusals.
+// /C, /C2, /C3 and /C5 end to end: every compressed file prints exactly the
+// dots of the uncompressed one (decoded by the tests' own reader and
+// rendered by pcltopbm), keeps its rows and mode commands in order, is never
+// larger than it need be, and reports its size; and the refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,10 +113,12 @@ std::string MethodNames(const RasterFile &raster) {
     if (used.count(0)) names.emplace_back("uncompressed");
     if (used.count(2)) names.emplace_back("PackBits");
     if (used.count(3)) names.emplace_back("delta row");
+    if (used.count(4)) names.emplace_back("runs of blank rows");
+    if (used.count(5)) names.emplace_back("runs of repeated rows");
     if (names.empty()) return "no rows";
     std::string text = names[0];
     for (size_t i = 1; i < names.size(); ++i) text += (i + 1 == names.size() ? " and " : ", ") + names[i];
-    return text;
+    return raster.blockSizes.empty() ? text : "adaptive: " + text;
 }
 
 std::string ReportLine(long bytes, long uncompressed, const std::string &methods) {
@@ -145,7 +147,37 @@ BitMatrix Rendered(const TempDir &dir, const std::string &file) {
 // first row, one wherever the method changes and "ESC*b0M" after the end
 // when the last method is not 0; and blank rows sent empty where an empty
 // row gives a blank one.
+// A file in method 5: "ESC*b5M" before the first block and "ESC*b0M" after
+// the end, every row in a block of at most 32,767 bytes, every block opening
+// with a row that needs no earlier one, so that the rows are the same
+// whether the printer clears the seed row between blocks or keeps it; no
+// row of no bytes.
+void ExpectAdaptiveBlocks(RasterFile raster) {
+    const size_t n = raster.rows.size();
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(raster.modeCommands, 2);
+    EXPECT_EQ(raster.modesBefore[0], 1);
+    EXPECT_EQ(raster.modeAfterEnd, 0);
+    for (size_t size : raster.blockSizes) EXPECT_LE(size, 32767u);
+    for (size_t i = 0; i < n; ++i) {
+        ASSERT_GE(raster.rowBlocks[i], 0) << "row " << i;
+        const int m = raster.rowMethods[i];
+        if (i == 0 || raster.rowBlocks[i] != raster.rowBlocks[i - 1]) {
+            EXPECT_TRUE(m == 0 || m == 2 || m == 4) << "row " << i << " opens a block in " << m;
+        }
+        if (m <= 3) {
+            EXPECT_NE(raster.rows[i], "") << "row " << i;
+        }
+    }
+    EXPECT_EQ(DecodeRows(&raster, true), DecodeRows(&raster, false));
+}
+
 void ExpectCommandsInOrder(RasterFile raster, const std::string &method) {
+    if (!raster.blockSizes.empty()) {
+        EXPECT_EQ(method, "/C5");
+        ExpectAdaptiveBlocks(raster);
+        return;
+    }
     const std::vector<std::string> decoded = DecodeRows(&raster);
     const size_t n = raster.rows.size();
     if (raster.modeCommands == 0) {
@@ -213,7 +245,8 @@ TEST_P(CompressedRoundTrip, PrintsTheDotsOfTheUncompressedFile) {
     ASSERT_EQ(plain.exitStatus, PlainExitStatus(picture.name, options.name)) << plain.out;
 
     std::map<std::string, long> sizes;
-    for (const std::string method : {"/C", "/C2", "/C3"}) {
+    std::map<std::string, std::string> files;
+    for (const std::string method : {"/C", "/C2", "/C3", "/C5"}) {
         SCOPED_TRACE(method);
         args = options.options;
         args.insert(args.end(), {method, "IN", "SMALL"});
@@ -224,13 +257,20 @@ TEST_P(CompressedRoundTrip, PrintsTheDotsOfTheUncompressedFile) {
             continue;
         }
         ExpectSameDotsAndReport(dir, method, plain, r);
-        sizes[method] = static_cast<long>(ReadFileBytes(dir / "SMALL.PCL").size());
+        files[method] = ReadFileBytes(dir / "SMALL.PCL");
+        sizes[method] = static_cast<long>(files[method].size());
         sizes["plain"] = static_cast<long>(ReadFileBytes(dir / "PLAIN.PCL").size());
     }
     if (plain.exitStatus == 0) {
         EXPECT_LE(sizes["/C"], sizes["plain"]);
         EXPECT_LE(sizes["/C"], sizes["/C2"]);
         EXPECT_LE(sizes["/C"], sizes["/C3"]);
+        // Method 5 where it is smaller, else what /C writes.
+        if (ReadRaster(files["/C5"]).blockSizes.empty()) {
+            EXPECT_EQ(files["/C5"], files["/C"]);
+        } else {
+            EXPECT_LT(sizes["/C5"], sizes["/C"]);
+        }
     }
 }
 
@@ -282,6 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"MethodZero", {"/C0", "IN"}, kBanner + kUsage},
                     RefusalCase{"MethodOne", {"/C1", "IN"}, kBanner + kUsage},
                     RefusalCase{"MethodFour", {"/C4", "IN"}, kBanner + kUsage},
+                    RefusalCase{"AdaptiveWithZ", {"/Z", "/C5", "IN"}, kBanner + kWhyNotWithZ + kUsage},
+                    RefusalCase{"MethodSix", {"/C6", "IN"}, kBanner + kUsage},
+                    RefusalCase{"MethodFiftyFive", {"/C55", "IN"}, kBanner + kUsage},
                     RefusalCase{"MethodMinusOne", {"/C-1", "IN"}, kBanner + kUsage},
                     RefusalCase{"MethodTwentyThree", {"/C23", "IN"}, kBanner + kUsage}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
@@ -292,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CompressedToPort, PortReceivesTheCompressedFile) {
     TempDir dir;
     WriteFileBytes(dir / "IN.PCX", Logo());
-    for (const std::string method : {"/C", "/c3"}) {
+    for (const std::string method : {"/C", "/c3", "/c5"}) {
         ASSERT_EQ(RunBitloom(dir, {method, "IN", "FILE"}).exitStatus, 0);
         const std::string file = ReadFileBytes(dir / "FILE.PCL");
         PortFile port("lpt1");

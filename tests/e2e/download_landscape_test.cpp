@@ -6,6 +6,7 @@
 #include "tests/support/download_run.h"
 #include "tests/support/pcx_builder.h"
 #include "tests/support/raster_reader.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
@@ -99,29 +100,42 @@ TEST(DownloadLandscapeScan, MeasuresConverterOutput) {
 }
 
 // A compressed macro moves the cursor as far as the uncompressed one: the
-// method changes between its rows do not end the count.
+// method changes between its rows do not end the count, and the rows of
+// method-5 blocks, their runs of blank and repeated rows among them, count
+// as the rows they print, across every block.
 TEST(DownloadLandscapeScan, CompressedMacroMovesAsFar) {
-    TempDir dir;
-    WriteFileBytes(dir / "ENV.PCX", ReadFileBytes(std::string(TEST_SOURCE_DIR) + "/examples/logo.pcx"));
-    ASSERT_EQ(RunBitloom(dir, {"/X2", "/L1", "ENV", "PLAIN"}).exitStatus, 0);
-    for (const std::string method : {"/C", "/C2", "/C3"}) {
-        ASSERT_EQ(RunBitloom(dir, {"/X2", "/L1", method, "ENV", "SMALL"}).exitStatus, 0);
-        if (method == "/C") {
+    const std::vector<std::pair<std::string, std::string>> pictures = {
+        {"logo", ReadFileBytes(std::string(TEST_SOURCE_DIR) + "/examples/logo.pcx")},
+        {"text page", MakePcx(TextPage(1))}};
+    for (const auto &[picture, pcx] : pictures) {
+        SCOPED_TRACE(picture);
+        TempDir dir;
+        WriteFileBytes(dir / "ENV.PCX", pcx);
+        ASSERT_EQ(RunBitloom(dir, {"/X2", "/L1", "ENV", "PLAIN"}).exitStatus, 0);
+        for (const std::string method : {"/C", "/C2", "/C3", "/C5"}) {
+            SCOPED_TRACE(method);
+            ASSERT_EQ(RunBitloom(dir, {"/X2", "/L1", method, "ENV", "SMALL"}).exitStatus, 0);
             RasterFile small = ReadRaster(ReadFileBytes(dir / "SMALL.PCL"));
-            ASSERT_GT(small.modeCommands, 3) << "the test needs a macro that changes method between rows";
-        }
-        // Its height: every row of the uncompressed macro, 2 dots each at 150 dpi.
-        const size_t rows = ReadRaster(ReadFileBytes(dir / "PLAIN.PCL")).rows.size();
-        const std::string dots = std::to_string(2 * rows);
-        for (const std::string name : {"PLAIN.PCL", "SMALL.PCL"}) {
-            PortFile port("lpt1");
-            ProgramResult r = RunDownload(dir, {name, "/M21", "/L", "/C", "/D"});
-            EXPECT_EQ(r.out, kDownloadBanner + "Resolution 150\nRows " + std::to_string(rows) + "\n" +
-                                 "\nDownloading " + name + " as a permanent macro #21 to LPT1 OK\n" +
-                                 "Horizontal adjustment of " + dots + " dots made.\n");
-            const std::string expected = Esc("ESC&f21yXESC&fSESC*p+" + dots + "X") + ReadFileBytes(dir / name) +
-                                         Esc("ESC&f1SESC&f1XESC&f10X");
-            EXPECT_TRUE(port.Received() == expected) << name;
+            if (method == "/C" && picture == "logo") {
+                ASSERT_GT(small.modeCommands, 3) << "the test needs a macro that changes method between rows";
+            }
+            if (method == "/C5") {
+                ASSERT_GE(small.blockSizes.size(), picture == "logo" ? 1u : 2u) << "the test needs method-5 blocks";
+            }
+            // Its height: every row of the uncompressed macro, 2 dots each at 150 dpi.
+            const size_t rows = ReadRaster(ReadFileBytes(dir / "PLAIN.PCL")).rows.size();
+            EXPECT_EQ(small.rows.size(), rows);
+            const std::string dots = std::to_string(2 * rows);
+            for (const std::string name : {"PLAIN.PCL", "SMALL.PCL"}) {
+                PortFile port("lpt1");
+                ProgramResult r = RunDownload(dir, {name, "/M21", "/L", "/C", "/D"});
+                EXPECT_EQ(r.out, kDownloadBanner + "Resolution 150\nRows " + std::to_string(rows) + "\n" +
+                                     "\nDownloading " + name + " as a permanent macro #21 to LPT1 OK\n" +
+                                     "Horizontal adjustment of " + dots + " dots made.\n");
+                const std::string expected = Esc("ESC&f21yXESC&fSESC*p+" + dots + "X") + ReadFileBytes(dir / name) +
+                                             Esc("ESC&f1SESC&f1XESC&f10X");
+                EXPECT_TRUE(port.Received() == expected) << name;
+            }
         }
     }
 }

@@ -22,6 +22,38 @@ void Trim(std::string *row) {
     while (!row->empty() && row->back() == '\0') row->pop_back();
 }
 
+// The rows of a method-5 block. False when an entry is cut short, has a
+// command other than 0, 2, 3, 4 and 5, or is a run of no rows.
+bool ReadBlock(const std::string &block, int number, int modes, RasterFile *raster) {
+    size_t at = 0;
+    while (at < block.size()) {
+        if (at + 3 > block.size()) return false;
+        const int command = static_cast<unsigned char>(block[at]);
+        const size_t count = static_cast<unsigned char>(block[at + 1]) * 256u + static_cast<unsigned char>(block[at + 2]);
+        at += 3;
+        size_t copies = 1;
+        std::string data;
+        if (command == 4 || command == 5) {
+            if (count == 0) return false;
+            copies = count;
+        } else if (command == 0 || command == 2 || command == 3) {
+            if (at + count > block.size()) return false;
+            data = block.substr(at, count);
+            at += count;
+        } else {
+            return false;
+        }
+        for (size_t i = 0; i < copies; ++i) {
+            raster->rows.push_back(data);
+            raster->rowMethods.push_back(command);
+            raster->rowBlocks.push_back(number);
+            raster->modesBefore.push_back(modes);
+            modes = 0;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // TIFF PackBits: a control byte n, then n + 1 literal bytes (n 0..127), or
@@ -97,9 +129,16 @@ RasterFile ReadRaster(const std::string &bytes) {
             continue;
         }
         if (!Expect(bytes, at, "W") || at + static_cast<size_t>(count) > bytes.size()) return raster;
-        raster.rows.push_back(bytes.substr(at, static_cast<size_t>(count)));
-        raster.rowMethods.push_back(method);
-        raster.modesBefore.push_back(modes);
+        if (method == 5) {
+            raster.blockSizes.push_back(static_cast<size_t>(count));
+            const int number = static_cast<int>(raster.blockSizes.size()) - 1;
+            if (!ReadBlock(bytes.substr(at, static_cast<size_t>(count)), number, modes, &raster)) return raster;
+        } else {
+            raster.rows.push_back(bytes.substr(at, static_cast<size_t>(count)));
+            raster.rowMethods.push_back(method);
+            raster.rowBlocks.push_back(-1);
+            raster.modesBefore.push_back(modes);
+        }
         modes = 0;
         at += static_cast<size_t>(count);
     }
@@ -114,17 +153,21 @@ RasterFile ReadRaster(const std::string &bytes) {
     return raster;
 }
 
-std::vector<std::string> DecodeRows(RasterFile *raster) {
+std::vector<std::string> DecodeRows(RasterFile *raster, bool clearSeedAtBlocks) {
     std::vector<std::string> decoded;
     std::string seed;  // blank at the start of raster graphics
     for (size_t i = 0; i < raster->rows.size(); ++i) {
         const std::string &data = raster->rows[i];
+        const int block = raster->rowBlocks[i];
+        if (clearSeedAtBlocks && block >= 0 && (i == 0 || raster->rowBlocks[i - 1] != block)) seed.clear();
         std::string row;
         bool ok = true;
         switch (raster->rowMethods[i]) {
         case 0: row = data; break;
         case 2: ok = UnpackBits(data, &row); break;
         case 3: row = seed; ok = ApplyDelta(data, &row); break;
+        case 4: ok = block >= 0; break;  // an empty row
+        case 5: row = seed; ok = block >= 0; break;  // a copy of the row before
         default: ok = false;
         }
         if (!ok) raster->wellFormed = false;

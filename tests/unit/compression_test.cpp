@@ -1,15 +1,18 @@
 // Compression of the finished raster: the two row encoders against hand-made
 // rows and an independent decoder, the method choice against every choice
-// there is, and the whole rewrite read in memory and in pieces.
+// there is, the plan of method-5 blocks, and the whole rewrite read in
+// memory and in pieces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/file_window.h"
+#include "converter/adaptive_blocks.h"
 #include "converter/compression.h"
 #include "converter/method_chooser.h"
 #include "converter/row_encoders.h"
@@ -293,6 +296,165 @@ std::string SampleRaster(int rowCount, unsigned seed) {
     return raster + Esc("ESC*rB");
 }
 
+// A step of the plan in words: "block" where a new block begins, then the
+// command and its data bytes, or "+command" where a run grows.
+std::string Said(const AdaptiveStep &s) {
+    char text[40];
+    if (s.extendsRun) {
+        (void)std::snprintf(text, sizeof text, "+%d", s.command);
+    } else {
+        (void)std::snprintf(text, sizeof text, "%s%d:%ld", s.startsBlock ? "block " : "", s.command, s.dataBytes);
+    }
+    return text;
+}
+
+struct PlanCase {
+    const char *name;
+    std::vector<AdaptiveRow> rows;
+    std::vector<std::string> steps;
+    long long bytes;  // the file's rows, with their row commands and the two mode commands
+};
+
+void PrintTo(const PlanCase &c, std::ostream *os) { *os << c.name; }
+
+class AdaptivePlanning : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(AdaptivePlanning, ChoosesEntriesAndBlocks) {
+    const PlanCase &c = GetParam();
+    AdaptivePlan plan;
+    std::vector<std::string> steps;
+    for (const AdaptiveRow &row : c.rows) steps.push_back(Said(PlanAdaptiveRow(&plan, row)));
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_FALSE(plan.impossible);
+    EXPECT_EQ(FinishAdaptivePlan(&plan), c.bytes);
+}
+
+// Rows as {unencoded, PackBits, delta row, repeats the row before}.
+INSTANTIATE_TEST_SUITE_P(
+    Compression, AdaptivePlanning,
+    testing::Values(
+        PlanCase{"EmptyRowsMakeOneRun", {{0, 0, 0, true}, {0, 0, 0, true}, {0, 0, 0, true}},
+                 {"block 4:0", "+4", "+4"}, 5 + 3 + 10},
+        // A row that repeats is a copy, but not first in its block.
+        PlanCase{"RepeatedRowsAfterTheFirst", {{10, 5, 12, false}, {10, 5, 0, true}, {10, 5, 0, true}, {0, 0, 7, false}},
+                 {"block 2:5", "5:0", "+5", "4:0"}, 6 + 14 + 10},
+        PlanCase{"DeltaRowNeverFirst", {{10, 11, 2, false}, {10, 11, 2, false}}, {"block 0:10", "3:2"}, 6 + 18 + 10},
+        // On a tie the simpler method.
+        PlanCase{"TiesGoToTheSimplerMethod", {{4, 4, 4, false}, {4, 5, 4, false}, {6, 5, 5, false}},
+                 {"block 0:4", "0:4", "2:5"}, 6 + 22 + 10},
+        // A run after an empty row is a new entry, and so is an empty row
+        // after copies.
+        PlanCase{"RunsOfOtherKindsDoNotJoin", {{3, 4, 9, false}, {3, 4, 0, true}, {0, 0, 9, false}, {0, 0, 0, true},
+                                               {3, 4, 9, false}, {3, 4, 0, true}},
+                 {"block 0:3", "5:0", "4:0", "+4", "0:3", "5:0"}, 6 + 21 + 10},
+        // The row that does not fit the block opens the next one, chosen
+        // anew as a first row: delta row is out.
+        PlanCase{"FullBlockPassesTheRowOn", {{32000, 32100, 32100, false}, {800, 900, 5, false}, {800, 900, 850, false},
+                                             {800, 900, 0, true}},
+                 {"block 0:32000", "3:5", "block 0:800", "5:0"}, (9 + 32011) + (7 + 806) + 10},
+        // A block fills to 32,767 bytes exactly.
+        PlanCase{"BlockFilledToTheLastByte", {{32760, 32800, 32800, false}, {1, 2, 2, false}, {1, 2, 2, false}},
+                 {"block 0:32760", "0:1", "block 0:1"}, (9 + 32767) + (5 + 4) + 10},
+        PlanCase{"LongestRowThatFits", {{32764, 32800, 32800, false}, {0, 0, 0, false}},
+                 {"block 0:32764", "block 4:0"}, (9 + 32767) + (5 + 3) + 10}),
+    [](const testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
+
+// A run counts 32,767 rows at the most; the next row begins another entry,
+// in the same block while it fits, else in a new block, where a copy cannot
+// stand first.
+TEST(AdaptivePlanning, RunsEndAtTheirLongestCount) {
+    for (const bool blockFull : {false, true}) {
+        SCOPED_TRACE(blockFull ? "block full" : "room in the block");
+        AdaptivePlan plan;
+        const long before = blockFull ? 32762 - 3 : 100;
+        const std::string first = Said(AdaptiveStep{true, false, 0, before});
+        EXPECT_EQ(Said(PlanAdaptiveRow(&plan, AdaptiveRow{before, before + 1, before + 1, false})), first);
+        const AdaptiveRow copy{before, before + 1, 0, true};
+        EXPECT_EQ(Said(PlanAdaptiveRow(&plan, copy)), "5:0");
+        for (long r = 1; r < kLongestAdaptiveRun; ++r) ASSERT_EQ(Said(PlanAdaptiveRow(&plan, copy)), "+5") << r;
+        EXPECT_EQ(Said(PlanAdaptiveRow(&plan, copy)), blockFull ? first : "5:0");
+        EXPECT_EQ(Said(PlanAdaptiveRow(&plan, copy)), blockFull ? "5:0" : "+5");
+    }
+}
+
+// A row that no block holds makes method 5 impossible for the raster.
+TEST(AdaptivePlanning, RowLargerThanABlockIsImpossible) {
+    AdaptivePlan plan;
+    PlanAdaptiveRow(&plan, AdaptiveRow{5, 6, 6, false});
+    EXPECT_FALSE(plan.impossible);
+    PlanAdaptiveRow(&plan, AdaptiveRow{32765, 32766, 32766, false});
+    EXPECT_TRUE(plan.impossible);
+}
+
+// A row that no block holds (32,765 bytes that PackBits cannot shorten):
+// /C5 writes what /C writes, and says so, though blocks would have saved
+// a command on each of the rows that repeat.
+TEST(Compression, AdaptiveFallsBackWhereNoBlockHoldsARow) {
+    std::mt19937 random(9);
+    std::string wide(32765, '\0');
+    for (char &b : wide) b = static_cast<char>(1 + random() % 255);
+    std::string raster = Esc("ESC*t300RESC*r1AESC*b0WESC*b0WESC*b32765W") + wide + Esc("ESC*b0W");
+    for (int r = 0; r < 300; ++r) raster += Esc("ESC*b1W") + "\x80";
+    raster += Esc("ESC*rB");
+    CompressionFigures smallest;
+    CompressionFigures adaptive;
+    ConvertStatus status;
+    const std::string expected = CompressInMemory(raster, kCompressionSmallest, &smallest, &status);
+    ASSERT_EQ(status, kStatusOk);
+    EXPECT_EQ(CompressInMemory(raster, kCompressionAdaptive, &adaptive, &status), expected);
+    EXPECT_EQ(status, kStatusOk);
+    EXPECT_FALSE(adaptive.adaptive);
+    EXPECT_EQ(adaptive.methods, smallest.methods);
+    EXPECT_EQ(adaptive.bytes, smallest.bytes);
+}
+
+// One row of n bytes, as the converter writes it.
+std::string RowCommand(const std::string &row) {
+    return Esc("ESC*b") + std::to_string(row.size()) + "W" + row;
+}
+
+// The run of copies reaches its longest count when the block under way has
+// room for no other entry: the copies go on in a new block, which opens with
+// the row itself. Either way the printer treats the seed row between
+// blocks, the rows are the raster's.
+TEST(Compression, BlockBoundaryInsideARunOfCopies) {
+    std::mt19937 random(5);
+    std::string raster = Esc("ESC*t300RESC*r1A");
+    // 32 rows of 1000 bytes and one of 659 that neither PackBits nor delta
+    // row makes smaller: 32 × 1003 + 662 bytes of the first block.
+    for (int r = 0; r <= 32; ++r) {
+        std::string row(r < 32 ? 1000 : 659, '\0');
+        for (char &b : row) b = static_cast<char>(1 + random() % 255);
+        raster += RowCommand(row);
+    }
+    // The copied row: 4 bytes, and 3 for its run, leave 2 in the block.
+    const long copies = kLongestAdaptiveRun + 6;
+    for (long r = 0; r <= copies; ++r) raster += RowCommand("\x81");
+    raster += Esc("ESC*rB");
+
+    CompressionFigures figures;
+    ConvertStatus status;
+    const std::string compressed = CompressInMemory(raster, kCompressionAdaptive, &figures, &status);
+    ASSERT_EQ(status, kStatusOk);
+    RasterFile original = ReadRaster(raster);
+    RasterFile written = ReadRaster(compressed);
+    ASSERT_TRUE(written.wellFormed);
+    ASSERT_EQ(written.blockSizes, (std::vector<size_t>{32765, 4 + 3}));
+    const size_t firstOfSecond = 33 + 1 + kLongestAdaptiveRun;
+    ASSERT_EQ(written.rows.size(), original.rows.size());
+    EXPECT_EQ(written.rowBlocks[firstOfSecond - 1], 0);
+    EXPECT_EQ(written.rowMethods[firstOfSecond - 1], 5);
+    EXPECT_EQ(written.rowBlocks[firstOfSecond], 1);
+    EXPECT_EQ(written.rowMethods[firstOfSecond], 0);
+    EXPECT_EQ(written.rows[firstOfSecond], "\x81");
+    EXPECT_EQ(written.rowMethods.back(), 5);
+    const std::vector<std::string> rows = DecodeRows(&original);
+    EXPECT_EQ(DecodeRows(&written, false), rows);
+    EXPECT_EQ(DecodeRows(&written, true), rows);
+    EXPECT_TRUE(written.wellFormed);
+    EXPECT_EQ(figures.bytes, static_cast<long>(compressed.size()));
+}
+
 struct RewriteCase {
     const char *name;
     Compression compression;
@@ -325,7 +487,8 @@ TEST_P(Rewrite, KeepsEveryRow) {
 INSTANTIATE_TEST_SUITE_P(Compression, Rewrite,
                          testing::Values(RewriteCase{"Smallest", kCompressionSmallest},
                                          RewriteCase{"PackBits", kCompressionPackBits},
-                                         RewriteCase{"DeltaRow", kCompressionDeltaRow}),
+                                         RewriteCase{"DeltaRow", kCompressionDeltaRow},
+                                         RewriteCase{"Adaptive", kCompressionAdaptive}),
                          [](const testing::TestParamInfo<RewriteCase> &info) { return std::string(info.param.name); });
 
 // A raster too large to hold is read twice through a window and a buffer:
@@ -335,7 +498,8 @@ TEST(Compression, FileReadInPiecesGivesTheSameFile) {
     TempDir dir;
     const std::string raster = SampleRaster(3000, 11);  // several windows of 64 KiB
     WriteFileBytes(dir / "IN.PCL", raster);
-    for (Compression compression : {kCompressionSmallest, kCompressionPackBits, kCompressionDeltaRow}) {
+    for (Compression compression :
+         {kCompressionSmallest, kCompressionPackBits, kCompressionDeltaRow, kCompressionAdaptive}) {
         CompressionFigures whole;
         ConvertStatus status;
         const std::string expected = CompressInMemory(raster, compression, &whole, &status);
@@ -379,6 +543,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UnchangedCase{"NoRowsPackBits", "ESC*t150RESC*r0FESC*r1AESC*rB", kCompressionPackBits},
                     UnchangedCase{"NoRowsDeltaRow", "ESC*t300RESC*r1AESC*rB", kCompressionDeltaRow},
                     UnchangedCase{"OneShortRow", "ESC*t300RESC*r1AESC*b1W\x81" "ESC*rB", kCompressionSmallest},
+                    UnchangedCase{"NoRowsAdaptive", "ESC*t300RESC*r1AESC*rB", kCompressionAdaptive},
+                    UnchangedCase{"OneShortRowAdaptive", "ESC*t300RESC*r1AESC*b1W\x81" "ESC*rB", kCompressionAdaptive},
                     UnchangedCase{"RowsNoMethodHelps", "ESC*t300RESC*r1AESC*b3W\x01\x02\x03" "ESC*b0WESC*b2W\x05\x06" "ESC*rB",
                                   kCompressionSmallest}),
     [](const testing::TestParamInfo<UnchangedCase> &info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // hand-made rasters and hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,6 +109,41 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LeftMarginThenModeChanges", Esc("ESC*t150RESC*r0AESC*b2M") + DataRows(2) + Esc("ESC*b3M") + DataRows(2) +
                      kEnd,
                  8, true, "Resolution 150\nRows 4\n"},
+        // Method 5: a block holds rows, runs of empty rows and of copies;
+        // each counts as the rows it prints.
+        ScanCase{"AdaptiveBlockRowsAndRuns",
+                 kStart300 + Esc("ESC*b5MESC*b17W") + std::string("\0\0\1\x80\4\0\3\2\0\2\0\x80\5\0\2", 15) +
+                     "\3\0" + kEnd + Esc("ESC*b0M"),
+                 7, false, "Resolution 300\nRows 7\n"},
+        ScanCase{"AdaptiveRunsAboveAByteTwoBlocks",
+                 Esc("ESC*t150RESC*r1AESC*b5MESC*b7W") + std::string("\4\1\x2c\0\0\1\x80", 7) + Esc("ESC*b6W") +
+                     std::string("\0\0\1\x80\5\0", 6) + Esc("ESC*b3W") + std::string("\5\0\1", 3) + kEnd,
+                 2 * 303, false, "Resolution 150\nRows 303\n"},
+        ScanCase{"AdaptiveCombinedModeAndCount", kStart300 + Esc("ESC*b5m6W") + std::string("\4\0\2\5\0\3", 6) + kEnd,
+                 5, false, "Resolution 300\nRows 5\n"},
+        ScanCase{"AdaptiveThenDeltaRowAgain",
+                 kStart300 + Esc("ESC*b5MESC*b3W") + std::string("\4\0\3", 3) + Esc("ESC*b3MESC*b2W") + "\0\x80" + kEnd,
+                 4, false, "Resolution 300\nRows 4\n"},
+        ScanCase{"AdaptiveAfterLeftMarginStart",
+                 Esc("ESC*t300RESC*r0AESC*b5MESC*b3W") + std::string("\4\0\4", 3) + kEnd, 4, true,
+                 "Resolution 300\nRows 4\n"},
+        // An unknown command skips the rest of its block; an entry cut off
+        // by the block's end counts no more; a row's bytes end with their
+        // block; a block under 3 bytes prints one row.
+        ScanCase{"AdaptiveUnknownCommandEndsItsBlock",
+                 kStart300 + Esc("ESC*b5MESC*b10W") + std::string("\0\0\1\x80\x09\0\0\4\0\x32", 10) +
+                     Esc("ESC*b4W") + std::string("\0\0\1\x80", 4) + kEnd,
+                 2, false, "Resolution 300\nRows 2\n"},
+        ScanCase{"AdaptiveEntriesCutByTheirBlock",
+                 kStart300 + Esc("ESC*b5MESC*b5W") + std::string("\0\0\x09\x80\x80", 5) + Esc("ESC*b5W") +
+                     std::string("\4\0\3\5\0", 5) + Esc("ESC*b1W") + "\x80" + Esc("ESC*b0W") + kEnd,
+                 6, false, "Resolution 300\nRows 6\n"},
+        // The file ends inside a block: what it holds counts, and the
+        // count ends there.
+        ScanCase{"AdaptiveBlockCutShort", kStart300 + Esc("ESC*b5MESC*b20W") + std::string("\4\0\2\0\0\1\x80\5\0", 9),
+                 3, false, "Resolution 300\nRows 3\n"},
+        ScanCase{"AdaptiveRowDataCutShort", kStart300 + Esc("ESC*b5MESC*b20W") + std::string("\4\0\2\0\0\x09\x80", 7),
+                 3, false, "Resolution 300\nRows 3\n"},
         ScanCase{"EscapesInsideRowDataSkipped", kStart300 + Esc("ESC*b3WESC*tESC*b2WESC*") + kEnd, 2, false,
                  "Resolution 300\nRows 2\n"},
         ScanCase{"OtherCommandsBeforeRowsIgnored", Esc("ESC*t300RESC&l1OESC*r3FESC*r0FESC*r1A") + DataRows(5) + kEnd,
@@ -184,6 +220,8 @@ TEST(LandscapeScan, WindowEdgesChangeNothing) {
         Esc("ESC*t300RESC*r0AESC*b2MESC*b1W") + "\x80" + Esc("ESC*b0W") + kEnd,
         Esc("ESC*t300RESC*r1AESC*b3M") + DataRows(2) + Esc("ESC*b2M") + DataRows(1) + Esc("ESC*b12M") + DataRows(3) +
             Esc("ESC*b0m1W") + "\x80" + kEnd + Esc("ESC*b0M"),
+        Esc("ESC*t300RESC*r1AESC*b5MESC*b10W") + std::string("\4\0\x20\0\0\1\x80\5\1\0", 10) +
+            Esc("ESC*b3W") + std::string("\4\0\2", 3) + Esc("ESC*b3MESC*b1W") + "\x80" + kEnd + Esc("ESC*b0M"),
         Esc("ESC*t75RESC*r1AESC*b12345W") + std::string(12345, '\x7f') + Esc("ESC*bWESC*b32767W") +
             std::string(32767, '\x01') + Esc("ESC*b1W") + "\x80" + kEnd,
     };
@@ -238,6 +276,9 @@ TEST_P(LandscapeScanOfConverterOutput, GivesPictureHeightInDots) {
     std::filesystem::current_path(home);
     ASSERT_EQ(status, 0) << report;
 
+    if (std::find(c.options.begin(), c.options.end(), "/C5") != c.options.end()) {
+        EXPECT_NE(ReadFileBytes(dir / "OUT.PCL").find(Esc("ESC*b5M")), std::string::npos);
+    }
     ScanResult r = ScanFile(dir / "OUT.PCL");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.adjustment, c.adjustment);
@@ -261,7 +302,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ConverterCase{"PackBits", {"/C2"}, 200},
                     ConverterCase{"DeltaRow", {"/X3", "/C3"}, 600},
                     ConverterCase{"NegativeCompressed", {"/N", "/C"}, 200},
-                    ConverterCase{"TurnedOnceCompressed", {"/L1", "/X2", "/C"}, 32}),
+                    ConverterCase{"TurnedOnceCompressed", {"/L1", "/X2", "/C"}, 32},
+                    // In blocks of method 5, runs of blank rows among them.
+                    ConverterCase{"X2Adaptive", {"/X2", "/C5"}, 400},
+                    ConverterCase{"NegativeAdaptive", {"/N", "/C5"}, 200},
+                    ConverterCase{"TurnedOnceAdaptive", {"/L1", "/X2", "/C5"}, 32}),
     [](const testing::TestParamInfo<ConverterCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
