@@ -79,9 +79,9 @@ int StyleWidthOf(int widthClass) {
     return widthClass >= 1 && widthClass <= 9 ? kWidths[widthClass - 1] : 0;
 }
 
-SoftFontHeader HeaderFields(const FaceFacts &facts, const std::vector<CodedGlyph> &glyphs,
+FontHeaderRecord HeaderFields(const FaceFacts &facts, const std::vector<CodedGlyph> &glyphs,
                             const FontRequest &request) {
-    SoftFontHeader h;
+    FontHeaderRecord h;
     const SymbolSetInfo &set = SymbolSetInfoOf(request.symbolSet);
     h.format = request.resolution == 300 ? kBitmapHeaderFormat : kResolutionBitmapHeaderFormat;
     if (h.format == kResolutionBitmapHeaderFormat) {

@@ -24,7 +24,7 @@ struct FontRequest {
 
 // The font header of a soft font made of these characters (at least one),
 // from what the font's tables say and what its bitmaps measure.
-SoftFontHeader HeaderFields(const FaceFacts &facts, const std::vector<CodedGlyph> &glyphs,
+FontHeaderRecord HeaderFields(const FaceFacts &facts, const std::vector<CodedGlyph> &glyphs,
                             const FontRequest &request);
 
 // The HP stroke weight (-7..7) of a weight class (100..900), and the HP

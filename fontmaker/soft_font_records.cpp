@@ -67,7 +67,7 @@ GlyphBitmap OneWhiteDot(const GlyphBitmap &glyph) {
 
 }  // namespace
 
-void AppendFontHeader(std::string *out, const SoftFontHeader &h) {
+void AppendFontHeader(std::string *out, const FontHeaderRecord &h) {
     const bool withResolution = h.format == kResolutionBitmapHeaderFormat;
     const int size = withResolution ? kResolutionBitmapHeaderSize : kBitmapHeaderSize;
     PutCommand(out, ")s", size);

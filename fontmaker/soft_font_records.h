@@ -15,7 +15,7 @@ constexpr int kResolutionBitmapHeaderFormat = 20;  // the resolution is in the h
 
 // The fields of a format 0 or 20 font header, in the units the header
 // holds them: dots of the font's resolution, quarter dots, 1024ths.
-struct SoftFontHeader {
+struct FontHeaderRecord {
     int format = kBitmapHeaderFormat;
     uint8_t fontType = 1;
     uint16_t style = 0;
@@ -64,7 +64,7 @@ constexpr long kMaxDeltaX = 32767;
 constexpr int kCharacterClassBitmap = 1;
 constexpr int kCharacterClassCompressed = 2;
 
-void AppendFontHeader(std::string *out, const SoftFontHeader &header);
+void AppendFontHeader(std::string *out, const FontHeaderRecord &header);
 
 // The cursor's move after a character, in quarter dots, from its 26.6 advance.
 long DeltaXQuarterDots(const GlyphBitmap &glyph);

@@ -86,6 +86,8 @@ ConverterExpectation ExpectConverter(int argc, const char *const *argv) {
                 e.settings.compression = kCompressionSmallest;
             } else if (n == 2 || n == 3) {
                 e.settings.compression = n == 2 ? kCompressionPackBits : kCompressionDeltaRow;
+            } else if (n == 5) {
+                e.settings.compression = kCompressionAdaptive;
             } else {
                 e.usage = true;
             }

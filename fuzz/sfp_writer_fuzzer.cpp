@@ -67,8 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int characterClass = AppendCharacter(&out, 200, glyph);
     const size_t compressed = CompressedRows(glyph).size();
     FUZZ_CHECK(characterClass == (compressed < glyph.rows.size() ? kCharacterClassCompressed : kCharacterClassBitmap));
-    for (size_t at = out.find("\x1b(s"); at != std::string::npos; at = out.find("\x1b(s", at + 1))
-        FUZZ_CHECK(std::stol(out.substr(at + 3)) <= kMaxCommandBytes);
+    // Command by command, stepping over each one's data: the data may hold
+    // the bytes of a command's start.
+    size_t at = out.find("\x1b(s");
+    FUZZ_CHECK(at != std::string::npos);
+    while (at < out.size()) {
+        FUZZ_CHECK(out.compare(at, 3, "\x1b(s") == 0);
+        long count = 0;
+        size_t digit = at + 3;
+        for (; digit < out.size() && out[digit] >= '0' && out[digit] <= '9'; ++digit) {
+            count = count * 10 + (out[digit] - '0');
+            FUZZ_CHECK(count <= kMaxCommandBytes);
+        }
+        FUZZ_CHECK(digit > at + 3 && digit < out.size() && out[digit] == 'W');
+        at = digit + 1 + static_cast<size_t>(count);
+    }
+    FUZZ_CHECK(at == out.size());
 
     const SfpFont sfp = ReadSfp(out);
     FUZZ_CHECK(sfp.error.empty());
