@@ -1,5 +1,6 @@
 #include "stamp/job_stamper.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -163,7 +164,10 @@ int BeginPcl(Stamper *st) {
     st->defining = false;
     st->enablePending = false;
     InputStream *in = st->input;
-    const long available = MakeAvailable(in, kResetLookAhead);
+    // The buffer may hold more than was asked for, and how much more
+    // depends on how the job was read: look no further than asked, so that
+    // the output is the same however the job comes in.
+    const long available = std::min(MakeAvailable(in, kResetLookAhead), kResetLookAhead);
     if (available == 0) return 0;  // nothing to print
     // A reset first (after line ends, perhaps) would disable it at once:
     // the enable follows the reset.

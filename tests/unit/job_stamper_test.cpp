@@ -142,6 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                 kEnable + "ESC*b40W" + std::string(23, 'E') + "ESCEESC&l1O" + std::string(10, 'x') + "c"},
         JobCase{"BrokenCombinedCommand", "ESC&l1o\x01x", kEnable + "ESC&l1o\x01" + kEnable + "x"},
         JobCase{"EndsInsideData", "ESCEESC*b9Wab", "ESCE" + kEnable + "ESC*b9Wab"},
+        // A reset 16 blanks or more after the line that enters PCL is not
+        // looked for, however much of the job the buffer holds.
+        JobCase{"ResetTooFarBehindBlanksAfterPjl",
+                "a" + std::string(15, '\t') + "ESC%-12345X" + std::string(9, '\t') + "@PJL ENTER LANGUAGE = PCL\r\n" +
+                    std::string(43, '\t') + " ESCEb",
+                kEnable + "a" + std::string(15, '\t') + "ESC%-12345X" + std::string(9, '\t') +
+                    "@PJL ENTER LANGUAGE = PCL\r\n" + kEnable + std::string(43, '\t') + " ESCE" + kEnable + "b"},
         JobCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<JobCase> &info) { return std::string(info.param.name); });
 
