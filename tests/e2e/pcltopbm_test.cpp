@@ -382,11 +382,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Pcltopbm, DrawsTextInADownloadedSoftFont) {
     const SoftGlyph a{'A', 0, 3, 16, {"##.", "#.#", "#.."}};
     const SoftGlyph g{'g', 1, 2, 12, {"##", "#.", "##", ".#"}};
-    SoftFontSpec spec;
-    spec.glyphs = {a, g};
-    spec.glyphs[1].bitmapClass = 2;
+    SoftFontLayout layout;
+    layout.glyphs = {a, g};
+    layout.glyphs[1].bitmapClass = 2;
     TempDir dir;
-    WriteFileBytes(dir / "FONT.SFP", SoftFontFile(spec));
+    WriteFileBytes(dir / "FONT.SFP", SoftFontFile(layout));
     PortFile port("lpt1");
     ASSERT_EQ(RunDownload(dir, {"FONT.SFP", "/I85"}).exitStatus, 0);
     const std::string job = port.Received() + Esc("ESCEESC(85X") + "gA\r\nAg\f";
@@ -412,7 +412,7 @@ TEST(Pcltopbm, DrawsTextInADownloadedSoftFont) {
 
 // Text in a font of a format not drawn moves the cursor by the column width.
 TEST(Pcltopbm, SaysWhichTextIsNotDrawn) {
-    SoftFontSpec scalable;
+    SoftFontLayout scalable;
     scalable.format = 15;
     const std::string head = Esc("ESC*c7D") + SoftFontFile(scalable) + Esc("ESC(7X");
     const std::string job = head + "Hi" + Esc("ESC*t300RESC*r1AESC*b1W\x80" "ESC*rB");

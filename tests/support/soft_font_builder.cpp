@@ -70,36 +70,36 @@ std::string RunLengthRows(const std::vector<std::string> &rows, int width) {
     return out;
 }
 
-std::string SoftFontHeaderData(const SoftFontSpec &spec) {
-    const bool resolution = spec.format == 20;
+std::string SoftFontHeaderData(const SoftFontLayout &layout) {
+    const bool resolution = layout.format == 20;
     std::string h(resolution ? 68 : 64, '\0');
     int cellWidth = 1;
     int above = 1;
     int below = 0;
-    for (const SoftGlyph &g : spec.glyphs) {
+    for (const SoftGlyph &g : layout.glyphs) {
         cellWidth = std::max(cellWidth, GlyphWidth(g) + std::max(g.leftOffset, 0));
         above = std::max(above, g.topOffset);
         below = std::max(below, static_cast<int>(g.rows.size()) - g.topOffset);
     }
     Put16(&h, 0, static_cast<int>(h.size()));  // descriptor size
-    h[2] = static_cast<char>(spec.format);
-    h[3] = static_cast<char>(spec.fontType);
+    h[2] = static_cast<char>(layout.format);
+    h[3] = static_cast<char>(layout.fontType);
     Put16(&h, 6, above);                        // baseline: from the cell's top
     Put16(&h, 8, cellWidth);
     Put16(&h, 10, above + below);
-    h[13] = spec.proportional ? 1 : 0;
+    h[13] = layout.proportional ? 1 : 0;
     Put16(&h, 14, 277);                         // symbol set 8U
-    Put16(&h, 16, spec.pitch);
+    Put16(&h, 16, layout.pitch);
     Put16(&h, 18, 4 * (above + below));         // height, quarter dots
     h.replace(48, 9, "TESTFONT ");
     if (resolution) {
-        Put16(&h, 64, spec.resolution);
-        Put16(&h, 66, spec.resolution);
+        Put16(&h, 64, layout.resolution);
+        Put16(&h, 66, layout.resolution);
     }
     return h;
 }
 
-std::string SoftFontCharacter(const SoftFontSpec &spec, const SoftGlyph &glyph) {
+std::string SoftFontCharacter(const SoftFontLayout &layout, const SoftGlyph &glyph) {
     const int width = GlyphWidth(glyph);
     const std::string data =
         glyph.bitmapClass == 2 ? RunLengthRows(glyph.rows, width) : BitRows(glyph.rows, width);
@@ -113,11 +113,11 @@ std::string SoftFontCharacter(const SoftFontSpec &spec, const SoftGlyph &glyph) 
     Put16(&d, 12, static_cast<int>(glyph.rows.size()));
     Put16(&d, 14, glyph.deltaX & 0xFFFF);
     std::string out = Esc("ESC*c" + std::to_string(glyph.code) + "E");
-    size_t at = std::min(data.size(), static_cast<size_t>(spec.blockData));
+    size_t at = std::min(data.size(), static_cast<size_t>(layout.blockData));
     std::string block = d + data.substr(0, at);
     out += Esc("ESC(s" + std::to_string(block.size()) + "W") + block;
     while (at < data.size()) {
-        const size_t take = std::min(data.size() - at, static_cast<size_t>(std::max(spec.blockData, 1L)));
+        const size_t take = std::min(data.size() - at, static_cast<size_t>(std::max(layout.blockData, 1L)));
         block = std::string("\x04\x01", 2) + data.substr(at, take);
         out += Esc("ESC(s" + std::to_string(block.size()) + "W") + block;
         at += take;
@@ -125,13 +125,13 @@ std::string SoftFontCharacter(const SoftFontSpec &spec, const SoftGlyph &glyph) 
     return out;
 }
 
-std::string SoftFontFile(const SoftFontSpec &spec) {
-    const std::string header = SoftFontHeaderData(spec);
+std::string SoftFontFile(const SoftFontLayout &layout) {
+    const std::string header = SoftFontHeaderData(layout);
     std::string out = Esc("ESC)s" + std::to_string(header.size()) + "W") + header;
-    for (const SoftGlyph &g : spec.glyphs) out += SoftFontCharacter(spec, g);
+    for (const SoftGlyph &g : layout.glyphs) out += SoftFontCharacter(layout, g);
     return out;
 }
 
-std::string DownloadAndSelect(int id, const SoftFontSpec &spec) {
-    return Esc("ESC*c" + std::to_string(id) + "D") + SoftFontFile(spec) + Esc("ESC(" + std::to_string(id) + "X");
+std::string DownloadAndSelect(int id, const SoftFontLayout &layout) {
+    return Esc("ESC*c" + std::to_string(id) + "D") + SoftFontFile(layout) + Esc("ESC(" + std::to_string(id) + "X");
 }

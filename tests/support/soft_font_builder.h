@@ -18,7 +18,7 @@ struct SoftGlyph {
     int bitmapClass = 1;            // 2: run lengths
 };
 
-struct SoftFontSpec {
+struct SoftFontLayout {
     int format = 0;             // 0 or 20 (or any other, for headers that are not drawn)
     int resolution = 300;       // format 20 only
     bool proportional = true;
@@ -29,14 +29,14 @@ struct SoftFontSpec {
 };
 
 // The header's bytes (what follows ESC)s#W).
-std::string SoftFontHeaderData(const SoftFontSpec &spec);
+std::string SoftFontHeaderData(const SoftFontLayout &layout);
 // The character's blocks, each with its ESC(s#W, after ESC*c#E.
-std::string SoftFontCharacter(const SoftFontSpec &spec, const SoftGlyph &glyph);
+std::string SoftFontCharacter(const SoftFontLayout &layout, const SoftGlyph &glyph);
 // The whole font as a soft font file holds it: no font ID, which the job
 // gives with ESC*c#D before it.
-std::string SoftFontFile(const SoftFontSpec &spec);
+std::string SoftFontFile(const SoftFontLayout &layout);
 // ESC*c#D, the file, and ESC(#X to make it the primary font.
-std::string DownloadAndSelect(int id, const SoftFontSpec &spec);
+std::string DownloadAndSelect(int id, const SoftFontLayout &layout);
 
 // A character's bitmap as run lengths: each row a repeat count, then
 // alternate white and black runs, white first.

@@ -18,12 +18,12 @@ std::string WithByte(std::string s, size_t at, int value) {
     return s;
 }
 
-SoftFontSpec Spec(int format = 0) {
-    SoftFontSpec spec;
-    spec.format = format;
-    spec.resolution = 600;
-    spec.glyphs = {SoftGlyph{'A', 0, 1, 8, {"#"}}};
-    return spec;
+SoftFontLayout Layout(int format = 0) {
+    SoftFontLayout layout;
+    layout.format = format;
+    layout.resolution = 600;
+    layout.glyphs = {SoftGlyph{'A', 0, 1, 8, {"#"}}};
+    return layout;
 }
 
 struct HeaderCase {
@@ -49,15 +49,15 @@ TEST_P(FontHeaderReading, ReadsByTheLayout) {
     }
 }
 
-const std::string kFormat0 = SoftFontHeaderData(Spec(0));
-const std::string kFormat20 = SoftFontHeaderData(Spec(20));
+const std::string kFormat0 = SoftFontHeaderData(Layout(0));
+const std::string kFormat20 = SoftFontHeaderData(Layout(20));
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontHeaderReading,
     testing::Values(HeaderCase{"Format0", kFormat0, kHeaderBitmap, 0, 300},
                     HeaderCase{"Format20", kFormat20, kHeaderBitmap, 20, 600},
                     HeaderCase{"LongerHeaderWithCopyright", kFormat0 + "(c) someone", kHeaderBitmap, 0, 300},
-                    HeaderCase{"ScalableKeptAsOther", SoftFontHeaderData(Spec(15)), kHeaderOtherFormat, 15, 0},
+                    HeaderCase{"ScalableKeptAsOther", SoftFontHeaderData(Layout(15)), kHeaderOtherFormat, 15, 0},
                     HeaderCase{"OtherFormatNeedsOnlyItsFormat", std::string("\0\x50\x0a", 3), kHeaderOtherFormat, 10, 0},
                     HeaderCase{"TooShortForAnything", std::string(2, '\0'), kHeaderBad, 0, 0},
                     HeaderCase{"Format0CutShort", kFormat0.substr(0, 63), kHeaderBad, 0, 0},
@@ -68,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"ResolutionZero", WithByte(WithByte(kFormat20, 64, 0), 65, 0), kHeaderBad, 0, 0}));
 
 TEST(FontHeaderFields, PitchWithItsExtendedByte) {
-    SoftFontSpec spec = Spec(0);
-    spec.pitch = 0x0123;
-    spec.proportional = false;
-    spec.fontType = 2;
-    const std::string bytes = WithByte(SoftFontHeaderData(spec), 40, 0x80);
+    SoftFontLayout layout = Layout(0);
+    layout.pitch = 0x0123;
+    layout.proportional = false;
+    layout.fontType = 2;
+    const std::string bytes = WithByte(SoftFontHeaderData(layout), 40, 0x80);
     SoftFontHeader h;
     ASSERT_EQ(ReadFontHeader(Bytes(bytes), static_cast<long>(bytes.size()), &h), kHeaderBitmap);
     EXPECT_EQ(h.pitch, 0x0123 * 256 + 0x80);
@@ -211,7 +211,7 @@ TEST(FontStore, CharactersNeedABitmapFontOfTheId) {
     FontStore store;
     SetFontId(&store, 3);
     EXPECT_EQ(Block(&store, Descriptor(1, 0, 1, 1, 1, 4) + "\x80"), kFontNoFont);
-    ASSERT_EQ(Header(&store, SoftFontHeaderData(Spec(15))), kFontOtherFormat);
+    ASSERT_EQ(Header(&store, SoftFontHeaderData(Layout(15))), kFontOtherFormat);
     EXPECT_EQ(Block(&store, Descriptor(1, 0, 1, 1, 1, 4) + "\x80"), kFontNoFont);
     ASSERT_NE(FindFont(store, 3), nullptr);
     EXPECT_FALSE(FindFont(store, 3)->bitmap);

@@ -19,23 +19,23 @@ const SoftGlyph kA{'A', 0, 3, 16, {"##.", "#.#", "#.."}};
 const SoftGlyph kG{'g', 1, 2, 12, {"##", "#.", "##", ".#"}};
 const SoftGlyph kOtherA{'A', 0, 3, 16, {"###", "..#", "..#"}};
 
-SoftFontSpec Proportional() {
-    SoftFontSpec spec;
-    spec.glyphs = {kA, kG};
-    return spec;  // pitch 20 quarter dots: a space is 5 dots
+SoftFontLayout Proportional() {
+    SoftFontLayout layout;
+    layout.glyphs = {kA, kG};
+    return layout;  // pitch 20 quarter dots: a space is 5 dots
 }
 
-SoftFontSpec Fixed() {
-    SoftFontSpec spec;
-    spec.proportional = false;
-    spec.pitch = 40;  // 10 dots
-    spec.glyphs = {kA, kG};
-    return spec;
+SoftFontLayout Fixed() {
+    SoftFontLayout layout;
+    layout.proportional = false;
+    layout.pitch = 40;  // 10 dots
+    layout.glyphs = {kA, kG};
+    return layout;
 }
 
-SoftFontSpec WithGlyphs(SoftFontSpec spec, const std::vector<SoftGlyph> &glyphs) {
-    spec.glyphs = glyphs;
-    return spec;
+SoftFontLayout WithGlyphs(SoftFontLayout layout, const std::vector<SoftGlyph> &glyphs) {
+    layout.glyphs = glyphs;
+    return layout;
 }
 
 // The glyph's dots with the reference point at column x on the baseline
@@ -86,22 +86,22 @@ TEST_P(SoftFontText, DrawsTheSameThroughASmallBuffer) {
     EXPECT_EQ(r.pages[0], c.expected);
 }
 
-SoftFontSpec Typed(int fontType, const std::vector<SoftGlyph> &glyphs) {
-    SoftFontSpec spec = WithGlyphs(Proportional(), glyphs);
-    spec.fontType = fontType;
-    return spec;
+SoftFontLayout Typed(int fontType, const std::vector<SoftGlyph> &glyphs) {
+    SoftFontLayout layout = WithGlyphs(Proportional(), glyphs);
+    layout.fontType = fontType;
+    return layout;
 }
 
-SoftFontSpec Class2(SoftFontSpec spec, long blockData) {
-    for (SoftGlyph &g : spec.glyphs) g.bitmapClass = 2;
-    spec.blockData = blockData;
-    return spec;
+SoftFontLayout Class2(SoftFontLayout layout, long blockData) {
+    for (SoftGlyph &g : layout.glyphs) g.bitmapClass = 2;
+    layout.blockData = blockData;
+    return layout;
 }
 
-SoftFontSpec At600(SoftFontSpec spec) {
-    spec.format = 20;
-    spec.resolution = 600;
-    return spec;
+SoftFontLayout At600(SoftFontLayout layout) {
+    layout.format = 20;
+    layout.resolution = 600;
+    return layout;
 }
 
 // A wide character with runs past 255 dots and a row repeated.
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Class2WithContinuationBlocks", DownloadAndSelect(1, Class2(Proportional(), 1)) + "Ag", 300,
                  Union({Glyph(kA, kLeft, kBase), Glyph(kG, kLeft + 4, kBase)})},
         TextCase{"Class1WithContinuationBlocks", DownloadAndSelect(1, [] {
-                     SoftFontSpec s = Proportional();
+                     SoftFontLayout s = Proportional();
                      s.blockData = 2;
                      return s;
                  }()) + "Ag",
@@ -305,7 +305,7 @@ TEST(SoftFontText, DeletedCharacterMovesAsASpace) {
 }
 
 TEST(SoftFontText, FontsNotDrawnSayWhy) {
-    SoftFontSpec scalable = Proportional();
+    SoftFontLayout scalable = Proportional();
     scalable.format = 15;
     const std::string header = Esc("ESC*c4D") + SoftFontFile(scalable) + Esc("ESC(4X");
     const std::string stream = header + "A" + Esc("ESC(1X") + DotRaster();
