@@ -66,3 +66,12 @@ void NextWord(WordReader *reader, const OptionWords &words, Word *word, std::FIL
         return;
     }
 }
+
+int TakeInputWord(WordReader *reader, const OptionWords &words, const Word &word, bool *named, const char **input,
+                  std::FILE *messages) {
+    if (*named) return RefuseWord(words, messages, "too many arguments: ", word.text);
+    *named = true;
+    *input = std::strcmp(word.text, "-") == 0 ? nullptr : word.text;
+    if (*input == nullptr) reader->optionsEnded = true;
+    return 0;
+}

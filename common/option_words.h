@@ -38,6 +38,12 @@ struct Word {
 
 void NextWord(WordReader *reader, const OptionWords &words, Word *word, std::FILE *messages);
 
+// An operand as a filter's one input: a file, or "-" for standard input
+// (*input nullptr), after which every word is an operand. 0, or -1 after
+// refusing a second one; *named says whether one was given.
+int TakeInputWord(WordReader *reader, const OptionWords &words, const Word &word, bool *named, const char **input,
+                  std::FILE *messages);
+
 // Says "PROGRAM: what detail" and the usage line on messages; returns -1.
 int RefuseWord(const OptionWords &words, std::FILE *messages, const char *what, const char *detail);
 

@@ -66,10 +66,7 @@ int ParseStampCommand(int argc, char **argv, StampCommand *command, std::FILE *m
         switch (word.kind) {
         case kWordRefused: return -1;
         case kWordOperand:
-            if (named) return Refuse(messages, "too many arguments: ", word.text);
-            named = true;
-            command->input = std::strcmp(word.text, "-") == 0 ? nullptr : word.text;
-            if (command->input == nullptr) reader.optionsEnded = true;
+            if (TakeInputWord(&reader, kWords, word, &named, &command->input, messages) != 0) return -1;
             continue;
         default: break;
         }
