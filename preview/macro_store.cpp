@@ -37,7 +37,8 @@ struct MemorySource {
 long ReadMemory(void *source, unsigned char *to, long most) {
     auto *m = static_cast<MemorySource *>(source);
     const long n = std::min(most, static_cast<long>(m->end - m->next));
-    std::memcpy(to, m->next, static_cast<size_t>(n));
+    // An empty macro's bytes may have no storage at all.
+    if (n > 0) std::memcpy(to, m->next, static_cast<size_t>(n));
     m->next += n;
     return n;
 }
