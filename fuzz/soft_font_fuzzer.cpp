@@ -2,19 +2,21 @@
 // a kind byte, a 16-bit length and that many bytes, taken as font headers,
 // character blocks, character codes and font control values, as the
 // download commands hand them over. The store's count of bytes agrees with
-// its fonts and stays within its limit; every character's bitmap has the
-// size its descriptor gives and no dots in the padding; drawn in the
-// orientation and at the resolution the first byte picks, its dots stay
-// on the logical page.
+// its fonts and stays within its limit; every character's blocks cover the
+// dots of its bitmap made the plain way, and draw the dots its rows drawn
+// one at a time do; drawn in the orientation and at the resolution the
+// first byte picks, its dots stay on the logical page.
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "preview/font_store.h"
 #include "preview/page_canvas.h"
 #include "preview/page_geometry.h"
 #include "preview/text_printing.h"
+#include "tests/support/character_reference.h"
 
 namespace {
 
@@ -28,15 +30,13 @@ void CheckStore(const FontStore &store) {
     FUZZ_CHECK(store.bytes >= 0 && store.bytes <= store.limit);
 }
 
-void CheckBitmap(const StoredCharacter &c) {
+// The blocks cover the dots of the character's bitmap made the plain way,
+// neither overlapping nor touching in a row.
+void CheckBlocks(const StoredCharacter &c) {
     const CharacterDescriptor &d = c.descriptor;
-    const long rowBytes = BitmapRowBytes(d.width);
-    FUZZ_CHECK(static_cast<long>(c.bits.size()) == rowBytes * d.height);
-    const int spare = static_cast<int>(rowBytes * 8 - d.width);
-    if (spare == 0) return;
-    const unsigned mask = (1U << spare) - 1;
-    for (long row = 0; row < d.height; ++row)
-        FUZZ_CHECK((c.bits[static_cast<size_t>(row * rowBytes + rowBytes - 1)] & mask) == 0);
+    const long length = static_cast<long>(c.data.size());
+    const std::vector<unsigned char> bitmap = ReferenceCharacterBitmap(d, c.data.data(), length);
+    FUZZ_CHECK(BlocksBitmap(d, c.data.data(), length) == bitmap);
 }
 
 }  // namespace
@@ -70,24 +70,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const PageGeometry &page = *PageByName("com10");
     const LogicalPage logical = LogicalPageOf(page, orientation);
-    PageCanvas canvas;
+    PageCanvas canvas, rowByRow;
     FUZZ_CHECK(ResizeCanvas(&canvas, static_cast<long>(DeviceDot(page.width, dpi)),
                             static_cast<long>(DeviceDot(page.height, dpi))) == 0);
+    FUZZ_CHECK(ResizeCanvas(&rowByRow, canvas.width, canvas.height) == 0);
     int64_t x = logical.width / 3;
     const int64_t y = logical.length / 2;
     for (auto &font : store.fonts) {
         if (!font.second.bitmap) continue;
         FUZZ_CHECK(font.second.header.xResolution >= 1 && font.second.header.yResolution >= 1);
         for (auto &entry : font.second.characters) {
-            const StoredCharacter *c = CharacterToPrint(&store, font.first, entry.first);
+            const StoredCharacter *c = CharacterToPrint(store, font.first, entry.first);
             FUZZ_CHECK(c == &entry.second);
-            CheckBitmap(*c);
-            DrawCharacter(&canvas, logical, x, y, *c, font.second.header.xResolution, font.second.header.yResolution,
-                          dpi);
+            CheckBlocks(*c);
+            const int xResolution = font.second.header.xResolution;
+            const int yResolution = font.second.header.yResolution;
+            DrawCharacter(&canvas, logical, x, y, *c, xResolution, yResolution, dpi);
+            // The same dots as its rows drawn one at a time.
+            const StoredCharacter rows = RowByRowCharacter(
+                c->descriptor, ReferenceCharacterBitmap(c->descriptor, c->data.data(), static_cast<long>(c->data.size())));
+            DrawCharacter(&rowByRow, logical, x, y, rows, xResolution, yResolution, dpi);
             x += kUnitsPerInch / 7;
             if (x > logical.width) x = -kUnitsPerInch;
         }
     }
+    FUZZ_CHECK(std::memcmp(canvas.bits.data(), rowByRow.bits.data(), static_cast<size_t>(canvas.rowBytes * canvas.height)) == 0);
     const DotBox box = BoundingBox(canvas);
     if (box.width > 0) {
         FUZZ_CHECK(box.left >= DeviceDot(logical.left, dpi) && box.left + box.width <= DeviceDot(logical.right, dpi));

@@ -52,8 +52,6 @@ FontStoreStatus AppendContinuation(FontStore *store, const unsigned char *bytes,
     if (!Fits(*store, length)) return kFontNoRoom;
     StoredCharacter &c = found->second;
     c.data.insert(c.data.end(), bytes, bytes + length);
-    c.decoded = false;
-    c.bits.clear();
     font->second.bytes += length;
     store->bytes += length;
     return kFontStored;
@@ -110,6 +108,7 @@ FontStoreStatus StoreCharacter(FontStore *store, CommandData *data, long length)
     const auto font = store->fonts.find(store->fontId);
     if (font == store->fonts.end() || !font->second.bitmap) return kFontNoFont;
     DeleteCharacter(store, &font->second, store->code);
+    // A printer holds the whole bitmap, however little data drew it.
     const long cost = kEntryCost + size + BitmapRowBytes(descriptor.width) * descriptor.height;
     if (!Fits(*store, cost)) return kFontNoRoom;
     StoredCharacter &c = font->second.characters[store->code];
@@ -170,15 +169,9 @@ const SoftFont *FindFont(const FontStore &store, int id) {
     return found == store.fonts.end() ? nullptr : &found->second;
 }
 
-const StoredCharacter *CharacterToPrint(FontStore *store, int id, unsigned code) {
-    const auto font = store->fonts.find(id);
-    if (font == store->fonts.end() || !font->second.bitmap) return nullptr;
+const StoredCharacter *CharacterToPrint(const FontStore &store, int id, unsigned code) {
+    const auto font = store.fonts.find(id);
+    if (font == store.fonts.end() || !font->second.bitmap) return nullptr;
     const auto found = font->second.characters.find(code);
-    if (found == font->second.characters.end()) return nullptr;
-    StoredCharacter &c = found->second;
-    if (!c.decoded) {
-        DecodeCharacterBitmap(c.descriptor, c.data.data(), static_cast<long>(c.data.size()), &c.bits);
-        c.decoded = true;
-    }
-    return &c;
+    return found == font->second.characters.end() ? nullptr : &found->second;
 }

@@ -14,8 +14,6 @@
 struct StoredCharacter {
     CharacterDescriptor descriptor;
     std::vector<unsigned char> data;  // as downloaded, continuation blocks appended
-    std::vector<unsigned char> bits;  // the bitmap, made when first printed
-    bool decoded = false;
 };
 
 struct SoftFont {
@@ -68,7 +66,7 @@ void DeleteTemporaryFonts(FontStore *store);
 
 // nullptr when there is no font of the ID.
 const SoftFont *FindFont(const FontStore &store, int id);
-// The character with its bitmap; nullptr when the font has none of the code.
-const StoredCharacter *CharacterToPrint(FontStore *store, int id, unsigned code);
+// The character to draw; nullptr when the font has none of the code.
+const StoredCharacter *CharacterToPrint(const FontStore &store, int id, unsigned code);
 
 #endif

@@ -1,8 +1,5 @@
 #include "preview/soft_font.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
 constexpr int kFormatBitmap = 0;
@@ -17,34 +14,6 @@ unsigned Unsigned16(const unsigned char *p) { return static_cast<unsigned>(p[0])
 int Signed16(const unsigned char *p) {
     const unsigned u = Unsigned16(p);
     return u >= 0x8000 ? static_cast<int>(u) - 0x10000 : static_cast<int>(u);
-}
-
-// Sets the dots [from, to) of a row.
-void SetDots(unsigned char *row, long from, long to) {
-    for (long i = from; i < to; ++i) row[i / 8] = static_cast<unsigned char>(row[i / 8] | (0x80U >> (i % 8)));
-}
-
-// Rows of run lengths, each after a count of the times the row repeats:
-// white first, then black, and so on until the row's width is reached.
-void DecodeRuns(const CharacterDescriptor &d, const unsigned char *data, long length, unsigned char *bits) {
-    const long rowBytes = BitmapRowBytes(d.width);
-    long at = 0;
-    long row = 0;
-    while (row < d.height && at < length) {
-        const long repeats = data[at++];
-        unsigned char *line = bits + row * rowBytes;
-        long x = 0;
-        bool black = false;
-        while (x < d.width && at < length) {
-            const long end = std::min<long>(x + data[at++], d.width);
-            if (black) SetDots(line, x, end);
-            x = end;
-            black = !black;
-        }
-        for (long k = 1; k <= repeats && row + k < d.height; ++k)
-            std::memcpy(bits + (row + k) * rowBytes, line, static_cast<size_t>(rowBytes));
-        row += 1 + repeats;
-    }
 }
 
 }  // namespace
@@ -95,22 +64,4 @@ CharacterBlockStatus ReadCharacterBlock(const unsigned char *data, long length, 
     *descriptor = d;
     *dataStart = 2 + descriptorSize;
     return kCharacterFirst;
-}
-
-void DecodeCharacterBitmap(const CharacterDescriptor &descriptor, const unsigned char *data, long length,
-                           std::vector<unsigned char> *bits) {
-    const long rowBytes = BitmapRowBytes(descriptor.width);
-    const long size = rowBytes * descriptor.height;
-    bits->assign(static_cast<size_t>(size), 0);
-    if (length <= 0) return;
-    if (descriptor.bitmapClass == 2) {
-        DecodeRuns(descriptor, data, length, bits->data());
-        return;
-    }
-    std::memcpy(bits->data(), data, static_cast<size_t>(std::min(length, size)));
-    // Bits past a row's width are padding, never dots.
-    const int spare = static_cast<int>(rowBytes * 8 - descriptor.width);
-    if (spare == 0) return;
-    const auto keep = static_cast<unsigned char>(0xFFU << spare);
-    for (long row = 0; row < descriptor.height; ++row) (*bits)[static_cast<size_t>(row * rowBytes + rowBytes - 1)] &= keep;
 }

@@ -54,8 +54,6 @@ void FillLogical(PageCanvas *canvas, const LogicalPage &page, int64_t x0, int64_
              static_cast<long>(clipBottom));
 }
 
-bool DotAt(const unsigned char *row, long i) { return (row[i / 8] & (0x80U >> (i % 8))) != 0; }
-
 }  // namespace
 
 int ActiveFontId(const PrintEnvironment &env) {
@@ -91,23 +89,19 @@ void ShiftFont(PrintEnvironment *env, const FontStore &store, bool secondary) {
 void DrawCharacter(PageCanvas *canvas, const LogicalPage &page, int64_t x, int64_t y, const StoredCharacter &c,
                    int xResolution, int yResolution, int deviceDpi) {
     const CharacterDescriptor &d = c.descriptor;
-    const long rowBytes = BitmapRowBytes(d.width);
-    for (long j = 0; j < d.height; ++j) {
-        const unsigned char *row = c.bits.data() + j * rowBytes;
-        const int64_t y0 = y + DotsToUnits(j - d.topOffset, yResolution);
-        const int64_t y1 = y + DotsToUnits(j + 1 - d.topOffset, yResolution);
-        long i = 0;
-        while (i < d.width) {
-            if (!DotAt(row, i)) {
-                ++i;
-                continue;
-            }
-            const long from = i;
-            while (i < d.width && DotAt(row, i)) ++i;
-            FillLogical(canvas, page, x + DotsToUnits(d.leftOffset + from, xResolution),
-                        x + DotsToUnits(d.leftOffset + i, xResolution), y0, y1, deviceDpi);
-        }
-    }
+    const auto rowTop = [&](long row) { return y + DotsToUnits(row - d.topOffset, yResolution); };
+    VisitDotBlocks(d, c.data.data(), static_cast<long>(c.data.size()), [&](const DotBlock &block) {
+        const int64_t x0 = x + DotsToUnits(d.leftOffset + block.left, xResolution);
+        const int64_t x1 = x + DotsToUnits(d.leftOffset + block.right, xResolution);
+        // Every row of a character takes at least one dot of the sheet. A
+        // block's first and last rows take theirs on their own, and the rows
+        // between as one: together the dots of the rows one at a time.
+        FillLogical(canvas, page, x0, x1, rowTop(block.top), rowTop(block.top + 1), deviceDpi);
+        if (block.bottom - block.top > 2)
+            FillLogical(canvas, page, x0, x1, rowTop(block.top + 1), rowTop(block.bottom - 1), deviceDpi);
+        if (block.bottom - block.top > 1)
+            FillLogical(canvas, page, x0, x1, rowTop(block.bottom - 1), rowTop(block.bottom), deviceDpi);
+    });
 }
 
 TextOutcome PrintCode(PageCanvas *canvas, PrintEnvironment *env, Cursor *cursor, FontStore *store, unsigned code, bool transparent,
@@ -123,7 +117,7 @@ TextOutcome PrintCode(PageCanvas *canvas, PrintEnvironment *env, Cursor *cursor,
     const int xResolution = font->header.xResolution;
     const int yResolution = font->header.yResolution;
     const bool proportional = font->header.proportional;
-    const StoredCharacter *c = CharacterToPrint(store, ActiveFontId(*env), code);
+    const StoredCharacter *c = CharacterToPrint(*store, ActiveFontId(*env), code);
     // A character the font lacks moves as a space does.
     if (c == nullptr) {
         WrapFor(*env, cursor, env->hmi);

@@ -7,6 +7,7 @@
 
 #include "preview/font_store.h"
 #include "preview/soft_font.h"
+#include "tests/support/character_reference.h"
 #include "tests/support/soft_font_builder.h"
 
 namespace {
@@ -151,9 +152,8 @@ TEST_P(BitmapDecoding, MakesTheRows) {
     d.bitmapClass = c.bitmapClass;
     d.width = c.width;
     d.height = c.height;
-    std::vector<unsigned char> bits;
-    DecodeCharacterBitmap(d, Bytes(c.data), static_cast<long>(c.data.size()), &bits);
-    EXPECT_EQ(bits, c.bits);
+    EXPECT_EQ(BlocksBitmap(d, Bytes(c.data), static_cast<long>(c.data.size())), c.bits);
+    EXPECT_EQ(ReferenceCharacterBitmap(d, Bytes(c.data), static_cast<long>(c.data.size())), c.bits);
 }
 
 std::vector<unsigned char> AllBlack300() {
@@ -175,6 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ShortRunDataLeavesTheRestBlank", 2, 4, 2, std::string("\x00\x01\x01", 3), {0x40, 0x00}},
         DecodeCase{"Class1PaddingIsNoDots", 1, 9, 2, std::string("\xff\xff", 2), {0xFF, 0x80, 0x00, 0x00}},
         DecodeCase{"Class1ExtraDataUnused", 1, 3, 1, std::string("\xa0\xff\xff", 3), {0xA0}},
+        DecodeCase{"Class1RunAcrossBytesAfterABlankByte", 1, 24, 1, std::string("\x00\x0f\xf1", 3), {0x00, 0x0F, 0xF1}},
+        DecodeCase{"Class1ShortDataLeavesTheRowsBlank", 1, 9, 3, std::string("\x00\x80\x01", 3),
+                   {0x00, 0x80, 0x01, 0x00, 0x00, 0x00}},
+        // Black 2, white none, black 3: one run of 5, then white 1, black 1.
+        DecodeCase{"WhiteRunOfNoneJoinsTheBlackRuns", 2, 8, 2, std::string("\x01\x00\x02\x00\x03\x01\x01", 7),
+                   {0xFA, 0xFA}},
         DecodeCase{"RunLengthRowsOfTheTestFonts", 2, 3, 3, RunLengthRows({"##.", "#.#", "#.#"}, 3), {0xC0, 0xA0, 0xA0}}));
 
 // A store whose data arrives whole.
@@ -196,14 +202,15 @@ TEST(FontStore, ContinuationsJoinTheCharacterBefore) {
     ASSERT_EQ(Block(&store, Descriptor(1, 0, 2, 16, 2, 40) + "\xf0"), kFontStored);
     ASSERT_EQ(Block(&store, std::string("\x04\x01\x0f", 3)), kFontStored);
     ASSERT_EQ(Block(&store, std::string("\x04\x01\x81\x18", 4)), kFontStored);
-    const StoredCharacter *c = CharacterToPrint(&store, 9, 66);
+    const StoredCharacter *c = CharacterToPrint(store, 9, 66);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->bits, (std::vector<unsigned char>{0xF0, 0x0F, 0x81, 0x18}));
+    EXPECT_EQ(BlocksBitmap(c->descriptor, c->data.data(), static_cast<long>(c->data.size())),
+              (std::vector<unsigned char>{0xF0, 0x0F, 0x81, 0x18}));
     EXPECT_EQ(c->descriptor.deltaX, 40);
     // A new header for the ID replaces the font: its characters go, and
     // so does the character continuations would join.
     ASSERT_EQ(Header(&store, kFormat0), kFontStored);
-    EXPECT_EQ(CharacterToPrint(&store, 9, 66), nullptr);
+    EXPECT_EQ(CharacterToPrint(store, 9, 66), nullptr);
     EXPECT_EQ(Block(&store, std::string("\x04\x01\xff", 3)), kFontNoFont);
 }
 
@@ -244,7 +251,7 @@ TEST(FontStore, TheLimitBoundsWhatIsKept) {
     EXPECT_EQ(Block(&store, Descriptor(1, 0, 1, 16, 8, 4) + std::string(16, '\x11')), kFontStored);
     SetCharacterCode(&store, 2);
     EXPECT_EQ(Block(&store, Descriptor(1, 0, 1, 16, 8, 4) + std::string(16, '\x11')), kFontNoRoom);
-    EXPECT_EQ(CharacterToPrint(&store, 0, 2), nullptr);
+    EXPECT_EQ(CharacterToPrint(store, 0, 2), nullptr);
     // Deleting makes room again.
     FontControl(&store, 0, -1);
     EXPECT_EQ(store.bytes, 0);
