@@ -67,11 +67,19 @@ void NextWord(WordReader *reader, const OptionWords &words, Word *word, std::FIL
     }
 }
 
-int TakeInputWord(WordReader *reader, const OptionWords &words, const Word &word, bool *named, const char **input,
-                  std::FILE *messages) {
-    if (*named) return RefuseWord(words, messages, "too many arguments: ", word.text);
-    *named = true;
-    *input = std::strcmp(word.text, "-") == 0 ? nullptr : word.text;
-    if (*input == nullptr) reader->optionsEnded = true;
-    return 0;
+int NextInputOption(WordReader *reader, const OptionWords &words, Word *word, const char **input, std::FILE *messages) {
+    for (;;) {
+        NextWord(reader, words, word, messages);
+        switch (word->kind) {
+        case kWordEnd: return 0;
+        case kWordRefused: return -1;
+        case kWordOperand:
+            if (reader->inputNamed) return RefuseWord(words, messages, "too many arguments: ", word->text);
+            reader->inputNamed = true;
+            *input = std::strcmp(word->text, "-") == 0 ? nullptr : word->text;
+            if (*input == nullptr) reader->optionsEnded = true;
+            continue;
+        default: return 1;
+        }
+    }
 }

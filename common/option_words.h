@@ -20,6 +20,7 @@ struct WordReader {
     char **argv = nullptr;
     int next = 1;
     bool optionsEnded = false;  // every further word is an operand
+    bool inputNamed = false;    // NextInputOption has taken the one input
 };
 
 enum WordKind {
@@ -38,11 +39,11 @@ struct Word {
 
 void NextWord(WordReader *reader, const OptionWords &words, Word *word, std::FILE *messages);
 
-// An operand as a filter's one input: a file, or "-" for standard input
-// (*input nullptr), after which every word is an operand. 0, or -1 after
-// refusing a second one; *named says whether one was given.
-int TakeInputWord(WordReader *reader, const OptionWords &words, const Word &word, bool *named, const char **input,
-                  std::FILE *messages);
+// The next option of a filter, whose operand is its one input: a file, or
+// "-" for standard input (*input nullptr), after which every word is an
+// operand. 1 with *word an option, 0 when the words end, -1 after a
+// refusal (of a second input, too).
+int NextInputOption(WordReader *reader, const OptionWords &words, Word *word, const char **input, std::FILE *messages);
 
 // Says "PROGRAM: what detail" and the usage line on messages; returns -1.
 int RefuseWord(const OptionWords &words, std::FILE *messages, const char *what, const char *detail);

@@ -80,16 +80,9 @@ int ParseValue(int option, const char *text, PreviewCommand *command, std::FILE 
 int ParsePreviewCommand(int argc, char **argv, PreviewCommand *command, std::FILE *messages) {
     *command = PreviewCommand{};
     WordReader reader{argc, argv};
-    bool named = false;  // a FILE or "-" was given
     Word word;
-    for (NextWord(&reader, kWords, &word, messages); word.kind != kWordEnd; NextWord(&reader, kWords, &word, messages)) {
-        switch (word.kind) {
-        case kWordRefused: return -1;
-        case kWordOperand:
-            if (TakeInputWord(&reader, kWords, word, &named, &command->input, messages) != 0) return -1;
-            continue;
-        default: break;
-        }
+    int got = 0;
+    while ((got = NextInputOption(&reader, kWords, &word, &command->input, messages)) > 0) {
         switch (word.option) {
         case kOptionQuiet: command->settings.quiet = true; continue;
         case kOptionHelp: command->action = kPreviewHelp; return 0;
@@ -98,7 +91,7 @@ int ParsePreviewCommand(int argc, char **argv, PreviewCommand *command, std::FIL
             if (ParseValue(word.option, word.value, command, messages) != 0) return -1;
         }
     }
-    return 0;
+    return got < 0 ? -1 : 0;
 }
 
 void PrintPreviewHelp(std::FILE *out) {

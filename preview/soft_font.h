@@ -85,7 +85,7 @@ void VisitDotBlocks(const CharacterDescriptor &d, const unsigned char *data, lon
                 // A white run of none joins the black runs either side.
                 if (black && end > x) {
                     if (run.right < x) {
-                        if (run.right > run.left) visit(static_cast<const DotBlock &>(run));
+                        if (run.right > run.left) visit(run);
                         run.left = x;
                     }
                     run.right = end;
@@ -93,7 +93,7 @@ void VisitDotBlocks(const CharacterDescriptor &d, const unsigned char *data, lon
                 x = end;
                 black = !black;
             }
-            if (run.right > run.left) visit(static_cast<const DotBlock &>(run));
+            if (run.right > run.left) visit(run);
             row = bottom;
         }
         return;
@@ -117,7 +117,7 @@ void VisitDotBlocks(const CharacterDescriptor &d, const unsigned char *data, lon
             }
             const long from = i;
             while (i < end && dot(i)) ++i;
-            visit(static_cast<const DotBlock &>(DotBlock{row, row + 1, from, i}));
+            visit(DotBlock{row, row + 1, from, i});
         }
     }
 }

@@ -60,16 +60,9 @@ int ParseValue(int option, const char *text, StampCommand *command, std::FILE *m
 int ParseStampCommand(int argc, char **argv, StampCommand *command, std::FILE *messages) {
     *command = StampCommand{};
     WordReader reader{argc, argv};
-    bool named = false;  // a JOBFILE or "-" was given
     Word word;
-    for (NextWord(&reader, kWords, &word, messages); word.kind != kWordEnd; NextWord(&reader, kWords, &word, messages)) {
-        switch (word.kind) {
-        case kWordRefused: return -1;
-        case kWordOperand:
-            if (TakeInputWord(&reader, kWords, word, &named, &command->input, messages) != 0) return -1;
-            continue;
-        default: break;
-        }
+    int got = 0;
+    while ((got = NextInputOption(&reader, kWords, &word, &command->input, messages)) > 0) {
         switch (word.option) {
         case kOptionHelp: command->action = kStampHelp; return 0;
         case kOptionVersion: command->action = kStampVersion; return 0;
@@ -77,6 +70,7 @@ int ParseStampCommand(int argc, char **argv, StampCommand *command, std::FILE *m
             if (ParseValue(word.option, word.value, command, messages) != 0) return -1;
         }
     }
+    if (got < 0) return -1;
     if (command->macroId < 0) return Refuse(messages, "-macro ID must be given", "");
     return 0;
 }

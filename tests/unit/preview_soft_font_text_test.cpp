@@ -44,6 +44,13 @@ Dots Glyph(const SoftGlyph &g, long x, long baseline) {
     return Picture(x + g.leftOffset, baseline - g.topOffset, g.rows);
 }
 
+// Adds a turned glyph's dots with its top left corner at (left, top).
+void Insert(Dots *dots, const BitMatrix &m, long left, long top) {
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x)
+            if (m.at(x, y)) dots->insert({left + x, top + y});
+}
+
 Dots Union(std::initializer_list<Dots> parts) {
     Dots all;
     for (const Dots &d : parts) all.insert(d.begin(), d.end());
@@ -218,11 +225,7 @@ TEST(SoftFontTextTurned, LandscapeTurnsTheCharacters) {
         // Turned a quarter counter-clockwise, the glyph's left column is
         // its bottom row on the sheet.
         const BitMatrix turned = RotateCounterClockwise(BitMatrix::FromText(g.rows));
-        const long left = kBase - g.topOffset;
-        const long top = 3239 - (x + g.leftOffset) - (turned.height - 1);
-        for (int y = 0; y < turned.height; ++y)
-            for (int col = 0; col < turned.width; ++col)
-                if (turned.at(col, y)) expected.insert({left + col, top + y});
+        Insert(&expected, turned, kBase - g.topOffset, 3239 - (x + g.leftOffset) - (turned.height - 1));
     };
     place(kA, 0);
     place(kG, 4);
@@ -241,11 +244,8 @@ TEST(SoftFontTextTurned, ReversePortraitTurnsTheCharactersHalfRound) {
     Dots expected;
     const auto place = [&expected](const SoftGlyph &g, long x) {
         const BitMatrix turned = RotateCounterClockwise(RotateCounterClockwise(BitMatrix::FromText(g.rows)));
-        const long left = 2474 - (x + g.leftOffset) - (turned.width - 1);
-        const long top = 3111 + g.topOffset - (turned.height - 1);
-        for (int y = 0; y < turned.height; ++y)
-            for (int col = 0; col < turned.width; ++col)
-                if (turned.at(col, y)) expected.insert({left + col, top + y});
+        Insert(&expected, turned, 2474 - (x + g.leftOffset) - (turned.width - 1),
+               3111 + g.topOffset - (turned.height - 1));
     };
     place(kA, 0);
     place(kG, 4);
