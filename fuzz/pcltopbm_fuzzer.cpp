@@ -48,9 +48,13 @@ uint64_t Digest(const PageCanvas &canvas, const DotBox &shown) {
     return hash;
 }
 
-int CheckPage(void *context, const PageCanvas &canvas, const DotBox &shown) {
-    auto *seen = static_cast<Seen *>(context);
-    seen->pages.push_back(Digest(canvas, shown));
+// Macros nested two deep let a few kilobytes ask for thousands of pages or
+// millions of runs, all of which a printer would print: the search stops a
+// stream at this many pages and runs, so that its time goes to finding faults.
+constexpr size_t kPageLimit = 64;
+constexpr int64_t kMacroRunLimit = 256;
+
+void CheckShown(Seen *seen, const PageCanvas &canvas, const DotBox &shown) {
     FUZZ_CHECK(shown.width > 0 && shown.height > 0);
     FUZZ_CHECK(shown.left >= 0 && shown.top >= 0);
     FUZZ_CHECK(shown.left + shown.width <= canvas.width && shown.top + shown.height <= canvas.height);
@@ -70,7 +74,7 @@ int CheckPage(void *context, const PageCanvas &canvas, const DotBox &shown) {
     }
     // Writing whole pages of a megabyte each would slow the search down
     // more than it finds; the writer's shifting is tried on the smaller ones.
-    if (static_cast<int64_t>(shown.width) * shown.height > (int64_t{1} << 18)) return 0;
+    if (static_cast<int64_t>(shown.width) * shown.height > (int64_t{1} << 18)) return;
     char *text = nullptr;
     size_t length = 0;
     std::FILE *out = open_memstream(&text, &length);
@@ -80,7 +84,13 @@ int CheckPage(void *context, const PageCanvas &canvas, const DotBox &shown) {
     FUZZ_CHECK(length == header.size() + static_cast<size_t>((shown.width + 7) / 8 * shown.height));
     FUZZ_CHECK(std::memcmp(text, header.data(), header.size()) == 0);
     std::free(text);
-    return 0;
+}
+
+int CheckPage(void *context, const PageCanvas &canvas, const DotBox &shown) {
+    auto *seen = static_cast<Seen *>(context);
+    seen->pages.push_back(Digest(canvas, shown));
+    CheckShown(seen, canvas, shown);
+    return seen->pages.size() < kPageLimit ? 0 : -1;
 }
 
 struct Run {
@@ -114,11 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     settings.page = page == 3 ? PageByName("a4") : page == 2 ? PageByName("com10") : nullptr;
     settings.orientation = static_cast<Orientation>((data[0] >> 5) & 3);
     settings.quiet = (data[0] & 0x80) != 0;
+    settings.macroRuns = kMacroRunLimit;
 
     const Run whole = Render(data + 1, size - 1, settings, kInputBufferSize, kInputBufferSize);
     const RenderStatus status = whole.status;
     const std::string &said = whole.said;
-    FUZZ_CHECK(status == kRenderDone || status == kRenderNothing || status == kRenderFailed);
+    FUZZ_CHECK(status == kRenderDone || status == kRenderNothing || status == kRenderFailed ||
+               (status == kRenderSinkFailed && whole.seen.pages.size() == kPageLimit));
     if (status == kRenderDone) FUZZ_CHECK(!whole.seen.pages.empty());
     if (status == kRenderNothing)
         FUZZ_CHECK(whole.seen.pages.empty() && said.find("draws nothing") != std::string::npos);

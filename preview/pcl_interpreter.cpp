@@ -31,6 +31,7 @@ enum Notice {
     kNoticeFontFormat,
     kNoticeBadFont,
     kNoticeFontMemory,
+    kNoticeMacroRuns,
     kNoticeCount,
 };
 
@@ -57,6 +58,7 @@ struct Interpreter {
     bool said[kNoticeCount] = {};
     uint32_t saidModes = 0;      // compression modes already reported
     long pages = 0;
+    int64_t macroRuns = 0;  // runs begun, for the caller's bound
     bool failed = false;
     bool sinkFailed = false;
 };
@@ -272,6 +274,14 @@ enum RunKind {
 // Runs macro id; offset is the command's, for notices.
 void Run(Interpreter *in, long offset, int id, RunKind kind) {
     EndAnyRaster(in);
+    if (in->settings.macroRuns >= 0 && in->macroRuns >= in->settings.macroRuns) {
+        char what[120];
+        (void)std::snprintf(what, sizeof what, "macro runs beyond the first %" PRId64 " are not run",
+                            in->settings.macroRuns);
+        Say(in, kNoticeMacroRuns, offset, what);
+        return;
+    }
+    ++in->macroRuns;
     const PrintEnvironment saved = in->env;
     const Cursor savedCursor = in->cursor;
     if (kind == kRunOverlay) {

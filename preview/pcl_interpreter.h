@@ -14,6 +14,11 @@ struct PreviewSettings {
     Orientation orientation = kPortrait;  // when the stream begins, and after ESC E
     bool quiet = false;                 // no notices of what is not drawn; errors still said
     int64_t macroMemory = int64_t{64} << 20;  // bytes of stored macros at most, as a printer's memory
+    // Macro runs at most; past it a run is skipped with a notice. A printer
+    // has no such bound, nor has pcltopbm: two levels of nesting still let a
+    // short stream ask for millions of runs, and a caller that must finish
+    // quickly (the fuzzer) sets one.
+    int64_t macroRuns = -1;
 };
 
 // Receives each page that holds dots, with the part of it to show (the

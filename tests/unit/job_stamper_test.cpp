@@ -136,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "ESCE" + kEnable + "ESC&f7YESC&l1O" + kEnable + "ESC&f7YESC&f3XESCE" + kEnable + "ESC&l0O" + kEnable},
         JobCase{"NothingInsideTheJobsMacroDefinition", "ESCEESC&f7y0XESC&l1OESC&f1XESC&l0O",
                 "ESCE" + kEnable + "ESC&f7y0XESC&l1OESC&f1XESC&l0O" + kEnable + "ESC&f7Y"},
+        // HP allows no reset in a macro: one there ends the definition and,
+        // as any reset, takes the enable; the later page command does too.
+        JobCase{"ResetEndsTheJobsMacroDefinition", "ESCEESC&f7y0XaESCEESC&l1O",
+                "ESCE" + kEnable + "ESC&f7y0XaESCE" + kEnable + "ESC&l1O" + kEnable},
         JobCase{"DataThatLooksLikeCommands", "ESCEESC*b7WESCEESC&l1O" + kRow,
                 "ESCE" + kEnable + "ESC*b7WESCEESC&l1O" + kRow},
         JobCase{"DataLongerThanTheSmallBuffers", "ESC*b40W" + std::string(23, 'E') + "ESCEESC&l1O" + std::string(10, 'x') + "c",

@@ -247,4 +247,28 @@ TEST(Macros, ADefinitionPastTheMemoryIsDropped) {
     }
 }
 
+// A caller that must finish quickly bounds the runs: the fourth of five
+// calls and the fifth are skipped, with one notice; unbounded, all five run.
+// Each dot's raster leaves the cursor a row lower.
+TEST(Macros, RunsPastTheCallersBoundAreSkipped) {
+    const std::string defined = Define(1, DotRaster() + Esc("ESC*p+10X"));
+    std::string stream = defined;
+    for (int i = 0; i < 5; ++i) stream += Use(1, 3);
+    PreviewSettings settings;
+    settings.page = PageByName("letter");
+    for (const Reading &reading : {Reading{}, Reading{16, 5}}) {
+        settings.macroRuns = -1;
+        Rendered r = RenderWith(stream, settings, reading);
+        ASSERT_EQ(r.status, kRenderDone) << r.messages;
+        EXPECT_EQ(r.pages, (std::vector<Dots>{{{75, 187}, {85, 188}, {95, 189}, {105, 190}, {115, 191}}}));
+        EXPECT_EQ(r.messages, "");
+        settings.macroRuns = 3;
+        r = RenderWith(stream, settings, reading);
+        ASSERT_EQ(r.status, kRenderDone) << r.messages;
+        EXPECT_EQ(r.pages, (std::vector<Dots>{{{75, 187}, {85, 188}, {95, 189}}}));
+        EXPECT_EQ(r.messages,
+                  Notice(defined.size() + 3 * Use(1, 3).size(), "macro runs beyond the first 3 are not run"));
+    }
+}
+
 }  // namespace
