@@ -52,7 +52,7 @@ uint64_t Digest(const PageCanvas &canvas, const DotBox &shown) {
 // millions of runs, all of which a printer would print: the search stops a
 // stream at this many pages and runs, so that its time goes to finding faults.
 constexpr size_t kPageLimit = 64;
-constexpr int64_t kMacroRunLimit = 256;
+constexpr int64_t kMacroRuns = 256;
 
 void CheckShown(Seen *seen, const PageCanvas &canvas, const DotBox &shown) {
     FUZZ_CHECK(shown.width > 0 && shown.height > 0);
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     settings.page = page == 3 ? PageByName("a4") : page == 2 ? PageByName("com10") : nullptr;
     settings.orientation = static_cast<Orientation>((data[0] >> 5) & 3);
     settings.quiet = (data[0] & 0x80) != 0;
-    settings.macroRuns = kMacroRunLimit;
+    settings.macroRuns = kMacroRuns;
 
     const Run whole = Render(data + 1, size - 1, settings, kInputBufferSize, kInputBufferSize);
     const RenderStatus status = whole.status;

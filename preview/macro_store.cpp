@@ -124,6 +124,8 @@ void DeleteTemporaryMacros(MacroStore *store) {
 }
 
 MacroRunStatus RunMacro(MacroStore *store, int id, MacroItems items, void *context) {
+    if (store->runsAllowed >= 0 && store->runs >= store->runsAllowed) return kMacroPastRuns;
+    ++store->runs;
     StoredMacro *macro = FindMacro(store, id);
     if (macro == nullptr) return kMacroUndefined;
     if (store->running >= kMacroRunLimit) return kMacroTooDeep;

@@ -52,6 +52,8 @@ struct MacroStore {
     int id = 0;        // the last ID given by ESC&f#Y
     int overlay = -1;  // the ID enabled as the overlay; -1 when none
     int running = 0;   // macros running, one inside the other
+    int64_t runsAllowed = -1;  // runs at most, a caller's bound; -1: no bound
+    int64_t runs = 0;          // runs asked for
     MacroRecording recording;
 };
 
@@ -81,6 +83,7 @@ enum MacroRunStatus {
     kMacroUndefined = 1,
     kMacroTooDeep = 2,  // kMacroRunLimit macros run already
     kMacroNoMemory = 3,
+    kMacroPastRuns = 4,  // runsAllowed runs asked for already
 };
 
 // Runs macro id: hands its bytes to items, one level deeper.

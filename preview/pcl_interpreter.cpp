@@ -58,7 +58,6 @@ struct Interpreter {
     bool said[kNoticeCount] = {};
     uint32_t saidModes = 0;      // compression modes already reported
     long pages = 0;
-    int64_t macroRuns = 0;  // runs begun, for the caller's bound
     bool failed = false;
     bool sinkFailed = false;
 };
@@ -274,14 +273,6 @@ enum RunKind {
 // Runs macro id; offset is the command's, for notices.
 void Run(Interpreter *in, long offset, int id, RunKind kind) {
     EndAnyRaster(in);
-    if (in->settings.macroRuns >= 0 && in->macroRuns >= in->settings.macroRuns) {
-        char what[120];
-        (void)std::snprintf(what, sizeof what, "macro runs beyond the first %" PRId64 " are not run",
-                            in->settings.macroRuns);
-        Say(in, kNoticeMacroRuns, offset, what);
-        return;
-    }
-    ++in->macroRuns;
     const PrintEnvironment saved = in->env;
     const Cursor savedCursor = in->cursor;
     if (kind == kRunOverlay) {
@@ -302,6 +293,11 @@ void Run(Interpreter *in, long offset, int id, RunKind kind) {
         return;
     case kMacroTooDeep:
         Say(in, kNoticeMacroNesting, offset, "a macro run from a macro two levels deep is not run");
+        return;
+    case kMacroPastRuns:
+        (void)std::snprintf(what, sizeof what, "macro runs beyond the first %" PRId64 " are not run",
+                            in->macros.runsAllowed);
+        Say(in, kNoticeMacroRuns, offset, what);
         return;
     case kMacroNoMemory: Fail(in, offset, "no memory to run a macro"); return;
     default: return;
@@ -716,6 +712,7 @@ RenderStatus RenderPcl(InputStream *input, const PreviewSettings &settings, Page
     in.context = context;
     in.messages = messages;
     in.macros.memory = settings.macroMemory;
+    in.macros.runsAllowed = settings.macroRuns;
     StartScanner(&in.streamScanner, input);
     ResetEnvironment(&in.env, StartingPage(in), settings.orientation);
     HomeCursor(in.env, &in.cursor);
